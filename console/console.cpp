@@ -1,0 +1,135 @@
+#include "console/console.h"
+
+#include <system_error>
+
+#include "console/clock_text.h"
+#include "console/line_reader.h"
+#include "console/program_name.h"
+
+namespace vemra {
+
+namespace {
+constexpr auto kKeyPollWait = std::chrono::milliseconds(10);
+constexpr auto kKeyBlockingWait = std::chrono::milliseconds(500);
+}  // namespace
+
+Console::Console(ConsolePorts ports)
+    : ports_(ports), screen_([this] { beep(); }), tones_(ports.speaker, ports.clock) {}
+
+platform::ScreenView Console::view(platform::CursorMark mark) const {
+  return {screen_.cells(), screen_.cursorRow(), screen_.cursorColumn(), mark,
+          static_cast<std::uint8_t>(screen_.colours().border)};
+}
+
+void Console::screenChanged() { ports_.screen.changed(view()); }
+
+void Console::flushScreen(platform::CursorMark mark) { ports_.screen.flush(view(mark)); }
+
+void Console::clearScreen() {
+  screen_.clearScreen();
+  screenChanged();
+}
+
+void Console::setColor(std::optional<int> foreground, std::optional<int> background,
+                       std::optional<int> border) {
+  screen_.setColor(foreground, background, border);
+  if (border) {
+    screenChanged();
+  }
+}
+
+void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
+  screen_.moveCursor(row, column);
+  screenChanged();
+}
+
+void Console::printItem(std::string_view text, PrintSeparator separator) {
+  screen_.printItem(text, separator);
+  screenChanged();
+}
+
+void Console::tabTo(int column) {
+  screen_.tabTo(column);
+  screenChanged();
+}
+
+void Console::printNumber(float value) {
+  screen_.printNumber(value);
+  screenChanged();
+}
+
+std::string Console::pollKey() {
+  flushScreen();
+  platform::KeyEvent event = ports_.keys.next(kKeyPollWait);
+  if (event.kind == platform::KeyEventKind::InputEnded) {
+    exitToSystem();
+  }
+  return event.kind == platform::KeyEventKind::Key ? event.text : std::string();
+}
+
+platform::KeyEvent Console::waitForKey() {
+  for (;;) {
+    platform::KeyEvent event = ports_.keys.next(kKeyBlockingWait);
+    if (event.kind != platform::KeyEventKind::None) {
+      return event;
+    }
+  }
+}
+
+std::string Console::readLine() {
+  LineReaderPorts lineReaderPorts{
+      .show = [this](platform::CursorMark mark) { flushScreen(mark); },
+      .waitForKey = [this] { return waitForKey(); },
+      .bell = [this] { beep(); },
+  };
+  std::optional<std::string> line = vemra::readLine(screen_, lineReaderPorts);
+  flushScreen();
+  if (!line) {
+    exitToSystem();
+  }
+  return *line;
+}
+
+void Console::beep() {
+  flushScreen();
+  tones_.beep();
+}
+
+void Console::playTone(int frequency_hz, float ticks) {
+  flushScreen();
+  tones_.playTone(frequency_hz, ticks);
+}
+
+std::string Console::currentDateText() { return dateText(ports_.clock.now()); }
+
+std::string Console::currentTimeText() { return timeText(ports_.clock.now()); }
+
+void Console::setKeyboardLocks(std::uint8_t lockByte) { ports_.locks.set(lockByte); }
+
+void Console::runProgram(std::string_view name) {
+  const std::string fileName = programFileName(name);
+  std::filesystem::path program;
+  try {
+    program = ports_.process.locateProgram(fileName);
+  } catch (const std::system_error& error) {
+    throw Failure(programStartFailure(error.code()));
+  }
+  screen_.lineEnd();
+  flushScreen();
+  tones_.silence();
+  ports_.process.replaceProcess(program);
+}
+
+void Console::exitToSystem() {
+  flushScreen();
+  tones_.silence();
+  ports_.process.exitProcess(0);
+}
+
+void Console::abortWith(const Failure& failure) {
+  flushScreen();
+  tones_.silence();
+  ports_.process.abortProcess(std::string(failure.what()));
+}
+
+}  // namespace vemra

@@ -1,0 +1,75 @@
+// The Console: everything the reminder needs of its machine, as operations with exact visible
+// results. It keeps the screen model and reaches the terminal, keyboard, speaker, clock and
+// process through the platform's ports.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/failure.h"
+#include "console/screen.h"
+#include "console/tone_timer.h"
+#include "platform/ports.h"
+
+namespace vemra {
+
+struct ConsolePorts {
+  platform::ScreenSink& screen;
+  platform::KeySource& keys;
+  platform::KeyboardLocks& locks;
+  platform::Speaker& speaker;
+  platform::Clock& clock;
+  platform::ProcessControl& process;
+};
+
+class Console {
+ public:
+  explicit Console(ConsolePorts ports);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  const Screen& screen() const { return screen_; }
+
+  void clearScreen();
+  void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt,
+                std::optional<int> border = std::nullopt);
+  void moveCursor(std::optional<int> row, std::optional<int> column);
+  void printItem(std::string_view text, PrintSeparator separator);
+  void tabTo(int column);
+  void printNumber(float value);
+
+  // The oldest waiting key text, or empty text. Ends the program when the keyboard is gone.
+  std::string pollKey();
+  // One edited line up to ENTER. Ctrl+C ends the program.
+  std::string readLine();
+
+  void beep();
+  void playTone(int frequency_hz, float ticks);
+
+  std::string currentDateText();
+  std::string currentTimeText();
+
+  void setKeyboardLocks(std::uint8_t lockByte);
+
+  // Replaces this program by another from the current directory. A failure to find or open it
+  // is thrown and changes nothing.
+  [[noreturn]] void runProgram(std::string_view name);
+  // Ends the program with exit status 0; the screen keeps what it shows.
+  [[noreturn]] void exitToSystem();
+  // Ends the program with a one-line report of a failure that no error trap takes.
+  [[noreturn]] void abortWith(const Failure& failure);
+
+ private:
+  platform::ScreenView view(platform::CursorMark mark = platform::CursorMark::Hidden) const;
+  void screenChanged();
+  void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
+  platform::KeyEvent waitForKey();
+
+  ConsolePorts ports_;
+  Screen screen_;
+  ToneTimer tones_;
+};
+
+}  // namespace vemra

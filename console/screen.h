@@ -1,0 +1,72 @@
+// The 80x25 PC text screen as plain data, with the rules by which text is written on it: the
+// cursor and its pending wrap in column 81, zones, tab columns, line ends and scrolling of rows
+// 1 to 24, and the colour state that gives every written cell its attribute.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "platform/ports.h"
+
+namespace vemra {
+
+enum class PrintSeparator { Stay, NextZone, EndOfLine };
+
+struct ColourState {
+  int foreground = 7;  // 0 to 31; 16 and above blink
+  int background = 0;  // 0 to 15; 8 and above show as 0 to 7
+  int border = 0;      // 0 to 15
+};
+
+class Screen {
+ public:
+  // `ringBell` is called for every code 7 in a printed text.
+  explicit Screen(std::function<void()> ringBell);
+
+  const platform::CellGrid& cells() const { return cells_; }
+  const platform::Cell& cellAt(int row, int column) const { return cells_[row - 1][column - 1]; }
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }  // 1 to 81
+  const ColourState& colours() const { return colours_; }
+  // The attribute that a cell written now gets from the colour state.
+  std::uint8_t attribute() const;
+  // How many times the scrolling area has scrolled since the screen was made.
+  std::uint64_t scrollCount() const { return scrollCount_; }
+
+  // Rows 1 to 25 blank in the current attribute; cursor to row 1, column 1.
+  void clearScreen();
+  // Each value left out keeps its setting. Throws IllegalFunctionCall when all are left out or
+  // one is out of range (foreground 0-31, background and border 0-15); nothing changes then.
+  void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt,
+                std::optional<int> border = std::nullopt);
+  // Row 1-25, column 1-80; a value left out keeps the cursor's. Throws IllegalFunctionCall when
+  // out of range; nothing changes then.
+  void moveCursor(std::optional<int> row, std::optional<int> column);
+  // Writes the text with the fit check, the character rules and the control codes, then the
+  // separator.
+  void printItem(std::string_view text, PrintSeparator separator);
+  // Blanks up to the column, on a new row when the cursor stands past it.
+  void tabTo(int column);
+  // The number text of the value and one blank, then a line end.
+  void printNumber(float value);
+
+  // Writes one byte as its glyph at the cursor (a pending wrap first), whatever its code.
+  void writeGlyph(std::uint8_t byte);
+  // Column 1 of the next row; on rows 24 and 25 the scrolling area scrolls instead.
+  void lineEnd();
+
+ private:
+  void writeCharacter(std::uint8_t byte);
+  void scrollUp();
+
+  std::function<void()> ringBell_;
+  platform::CellGrid cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  ColourState colours_{};
+  std::uint64_t scrollCount_ = 0;
+};
+
+}  // namespace vemra

@@ -1,0 +1,125 @@
+// The small interfaces through which the Console reaches the machine. The real implementations
+// live in platform/; tests pass fakes (tests/fakes/).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vemra::platform {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+// One cell of the PC text screen: a code page 437 byte and its attribute
+// (bits 0-3 foreground colour, bits 4-6 background colour, bit 7 blink).
+struct Cell {
+  std::uint8_t glyph = ' ';
+  std::uint8_t attribute = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+using CellRow = std::array<Cell, kScreenColumns>;
+using CellGrid = std::array<CellRow, kScreenRows>;
+
+enum class CursorMark { Hidden, Underline, Block };
+
+// What the screen shows right now. Rows and columns count from 1; the column is 1 to 81, where 81
+// means the last character went into column 80 and the move to the next row is still pending.
+struct ScreenView {
+  const CellGrid& cells;
+  int cursorRow;
+  int cursorColumn;
+  CursorMark cursorMark;
+  std::uint8_t border;
+};
+
+// Shows the screen on the terminal.
+class ScreenSink {
+ public:
+  virtual ~ScreenSink() = default;
+  // The cells, the cursor or the border changed. Cheap: the sink shows the change within a frame.
+  virtual void changed(const ScreenView& view) = 0;
+  // Everything changed so far is on the terminal when this returns.
+  virtual void flush(const ScreenView& view) = 0;
+};
+
+enum class KeyEventKind {
+  Key,         // text holds the PC key text: one character code, or 0 and a scan code
+  None,        // no key arrived within the wait
+  InputEnded,  // the keyboard is gone for good: piped input used up, or the terminal hung up
+};
+
+struct KeyEvent {
+  KeyEventKind kind = KeyEventKind::None;
+  std::string text;
+};
+
+// The keyboard's type-ahead buffer.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // The oldest waiting key; waits at most `wait` for one when none is waiting.
+  virtual KeyEvent next(std::chrono::milliseconds wait) = 0;
+};
+
+// The keyboard's lock and shift state, as the bits of the PC BIOS keyboard status byte.
+class KeyboardLocks {
+ public:
+  virtual ~KeyboardLocks() = default;
+  virtual void set(std::uint8_t lockByte) = 0;
+};
+
+// The speaker: square-wave tones that go on sounding after the call returns, and the bell.
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // Queues a tone right after whatever is still sounding, with no gap; 0 Hz is a silent pause.
+  virtual void play(int frequency_hz, std::chrono::nanoseconds length) = 0;
+  // Stops whatever sounds or is queued, at once.
+  virtual void silence() = 0;
+  // The short beep of the bell.
+  virtual void bell() = 0;
+};
+
+// The local wall-clock time, to the hundredth of a second.
+struct LocalTime {
+  int year = 1980;
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime now() = 0;
+  virtual std::chrono::steady_clock::time_point monotonicNow() = 0;
+  virtual void sleepUntil(std::chrono::steady_clock::time_point when) = 0;
+};
+
+// Leaving the machine: by handing it to another program, or by ending.
+class ProcessControl {
+ public:
+  virtual ~ProcessControl() = default;
+  // Finds the program file `name` in the current directory, with the matching rules of this
+  // platform, and checks that it can be started. Throws std::system_error with the errno of the
+  // reason when it cannot (ENOENT, EACCES, EMFILE, ENAMETOOLONG, ...); nothing else happens then.
+  virtual std::filesystem::path locateProgram(std::string_view name) = 0;
+  // Restores the terminal, stops sounds and replaces this process by the program, handing on the
+  // command line and the environment. When loading fails, ends the process with status 255 after
+  // the run-time error lines.
+  [[noreturn]] virtual void replaceProcess(const std::filesystem::path& program) = 0;
+  // Restores the terminal, stops sounds and ends the process with `status`.
+  [[noreturn]] virtual void exitProcess(int status) = 0;
+  // Restores the terminal, stops sounds, writes `report` as one line to standard error and ends
+  // the process with a non-zero status: the end of a failure that no error trap takes.
+  [[noreturn]] virtual void abortProcess(std::string_view report) = 0;
+};
+
+}  // namespace vemra::platform

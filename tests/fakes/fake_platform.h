@@ -1,0 +1,161 @@
+// Fakes of the platform's ports for unit tests: an in-memory screen, scripted keys, a clock that
+// only moves when told to (or when something sleeps), recorded tones and locks, and a process
+// whose ends are thrown as exceptions so that tests can watch them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/ports.h"
+
+namespace vemra::fakes {
+
+class MemoryScreen final : public platform::ScreenSink {
+ public:
+  void changed(const platform::ScreenView& view) override {
+    ++changes;
+    lastMark = view.cursorMark;
+    border = view.border;
+  }
+  void flush(const platform::ScreenView& view) override {
+    ++flushes;
+    lastMark = view.cursorMark;
+    border = view.border;
+  }
+  int changes = 0;
+  int flushes = 0;
+  platform::CursorMark lastMark = platform::CursorMark::Hidden;
+  std::uint8_t border = 0;
+};
+
+class ScriptedKeys final : public platform::KeySource {
+ public:
+  // Queues key texts; when they are used up, further polls give None (or InputEnded when
+  // endWhenEmpty is set).
+  void type(const std::string& keyText) { queue.push_back(keyText); }
+  void typeEach(const std::string& characters) {
+    for (char c : characters) {
+      queue.push_back(std::string(1, c));
+    }
+  }
+  platform::KeyEvent next(std::chrono::milliseconds wait) override {
+    ++polls;
+    lastWait = wait;
+    if (!queue.empty()) {
+      platform::KeyEvent event{platform::KeyEventKind::Key, queue.front()};
+      queue.pop_front();
+      return event;
+    }
+    if (onEmpty) {
+      onEmpty();
+      if (!queue.empty()) {
+        return next(wait);
+      }
+    }
+    return {endWhenEmpty ? platform::KeyEventKind::InputEnded : platform::KeyEventKind::None, {}};
+  }
+  std::deque<std::string> queue;
+  bool endWhenEmpty = false;
+  // Called when a poll finds no key: lets a test move the clock or type while a loop turns.
+  std::function<void()> onEmpty;
+  int polls = 0;
+  std::chrono::milliseconds lastWait{0};
+};
+
+class RecordedLocks final : public platform::KeyboardLocks {
+ public:
+  void set(std::uint8_t lockByte) override { written.push_back(lockByte); }
+  std::vector<std::uint8_t> written;
+};
+
+class FakeClock final : public platform::Clock {
+ public:
+  platform::LocalTime now() override { return wallTime; }
+  std::chrono::steady_clock::time_point monotonicNow() override { return monotonic; }
+  void sleepUntil(std::chrono::steady_clock::time_point when) override {
+    if (when > monotonic) {
+      sleeps.push_back(when - monotonic);
+      monotonic = when;
+    }
+  }
+  void advance(std::chrono::nanoseconds by) { monotonic += by; }
+
+  platform::LocalTime wallTime{1990, 5, 15, 12, 0, 0, 0};
+  std::chrono::steady_clock::time_point monotonic{};
+  std::vector<std::chrono::nanoseconds> sleeps;
+};
+
+class RecordingSpeaker final : public platform::Speaker {
+ public:
+  struct Tone {
+    int frequency_hz;
+    std::chrono::nanoseconds length;
+    std::chrono::steady_clock::time_point startedAt;
+  };
+  explicit RecordingSpeaker(FakeClock& clock) : clock_(clock) {}
+  void play(int frequency_hz, std::chrono::nanoseconds length) override {
+    tones.push_back({frequency_hz, length, clock_.monotonicNow()});
+  }
+  void silence() override { ++silences; }
+  void bell() override { bells.push_back(clock_.monotonicNow()); }
+
+  std::vector<Tone> tones;
+  std::vector<std::chrono::steady_clock::time_point> bells;
+  int silences = 0;
+
+ private:
+  FakeClock& clock_;
+};
+
+// Thrown by FakeProcess where the real one would end or replace the process.
+struct ProcessExited {
+  int status;
+};
+struct ProcessReplaced {
+  std::filesystem::path program;
+};
+struct ProcessAborted {
+  std::string report;
+};
+
+class FakeProcess final : public platform::ProcessControl {
+ public:
+  // Programs that locateProgram finds, by the name asked for; any other name gives ENOENT.
+  std::map<std::string, std::filesystem::path> programs;
+  std::vector<std::string> lookedFor;
+
+  std::filesystem::path locateProgram(std::string_view name) override {
+    lookedFor.emplace_back(name);
+    auto found = programs.find(std::string(name));
+    if (found == programs.end()) {
+      throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    return found->second;
+  }
+  [[noreturn]] void replaceProcess(const std::filesystem::path& program) override {
+    throw ProcessReplaced{program};
+  }
+  [[noreturn]] void exitProcess(int status) override { throw ProcessExited{status}; }
+  [[noreturn]] void abortProcess(std::string_view report) override {
+    throw ProcessAborted{std::string(report)};
+  }
+};
+
+// All the fakes together, wired as a Console wants them.
+struct FakeMachine {
+  MemoryScreen screen;
+  ScriptedKeys keys;
+  RecordedLocks locks;
+  FakeClock clock;
+  RecordingSpeaker speaker{clock};
+  FakeProcess process;
+};
+
+}  // namespace vemra::fakes
