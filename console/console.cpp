@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 #include "console/clock_text.h"
@@ -21,9 +23,13 @@ platform::ScreenView Console::view(platform::CursorMark mark) const {
           static_cast<std::uint8_t>(screen_.colours().border)};
 }
 
-void Console::screenChanged() { ports_.screen.changed(view()); }
+void Console::screenChanged() {
+  ports_.screen.changed(view());
+}
 
-void Console::flushScreen(platform::CursorMark mark) { ports_.screen.flush(view(mark)); }
+void Console::flushScreen(platform::CursorMark mark) {
+  ports_.screen.flush(view(mark));
+}
 
 void Console::clearScreen() {
   screen_.clearScreen();
@@ -100,11 +106,17 @@ void Console::playTone(int frequency_hz, float ticks) {
   tones_.playTone(frequency_hz, ticks);
 }
 
-std::string Console::currentDateText() { return dateText(ports_.clock.now()); }
+std::string Console::currentDateText() {
+  return dateText(ports_.clock.now());
+}
 
-std::string Console::currentTimeText() { return timeText(ports_.clock.now()); }
+std::string Console::currentTimeText() {
+  return timeText(ports_.clock.now());
+}
 
-void Console::setKeyboardLocks(std::uint8_t lockByte) { ports_.locks.set(lockByte); }
+void Console::setKeyboardLocks(std::uint8_t lockByte) {
+  ports_.locks.set(lockByte);
+}
 
 void Console::runProgram(std::string_view name) {
   const std::string fileName = programFileName(name);
@@ -118,18 +130,22 @@ void Console::runProgram(std::string_view name) {
   flushScreen();
   tones_.silence();
   ports_.process.replaceProcess(program);
+  std::abort();  // the port does not return; the compiler cannot see that through a virtual call
 }
 
 void Console::exitToSystem() {
   flushScreen();
   tones_.silence();
   ports_.process.exitProcess(0);
+  std::abort();
 }
 
 void Console::abortWith(const Failure& failure) {
   flushScreen();
   tones_.silence();
-  ports_.process.abortProcess(std::string(failure.what()));
+  ports_.process.abortProcess(std::string(failure.what()) + " (" +
+                              std::to_string(failure.number()) + ")");
+  std::abort();
 }
 
 }  // namespace vemra

@@ -44,6 +44,9 @@ class Screen {
   // Row 1-25, column 1-80; a value left out keeps the cursor's. Throws IllegalFunctionCall when
   // out of range; nothing changes then.
   void moveCursor(std::optional<int> row, std::optional<int> column);
+  // Puts the cursor back where it stood earlier: row 1-25, column 1-81, the pending wrap of column
+  // 81 included. Unchecked; for editors that keep track of positions they saw.
+  void placeCursor(int row, int column);
   // Writes the text with the fit check, the character rules and the control codes, then the
   // separator.
   void printItem(std::string_view text, PrintSeparator separator);
@@ -59,6 +62,11 @@ class Screen {
 
  private:
   void writeCharacter(std::uint8_t byte);
+  void writeTab();
+  void cursorRight();
+  void cursorLeft();
+  void advanceToNextZone();
+  void blankRows(int firstRow, int lastRow);
   void scrollUp();
 
   std::function<void()> ringBell_;

@@ -1,0 +1,65 @@
+// The speaker on the sound device: square-wave tones through ALSA's "default" PCM, played by a
+// small background thread so that the program goes on while a tone sounds. Where no sound device
+// opens, tones are silent; their timing is kept by the caller either way.
+#pragma once
+
+#include <alsa/asoundlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stop_token>
+#include <thread>
+
+#include "platform/ports.h"
+#include "platform/square_wave.h"
+
+namespace vemra::platform {
+
+class AlsaSpeaker final : public Speaker {
+ public:
+  static constexpr int kSampleRate_hz = 48000;
+
+  explicit AlsaSpeaker(std::function<void()> ringTerminalBell);
+  // Stops at once: what is queued or still in the device is dropped.
+  ~AlsaSpeaker() override;
+  AlsaSpeaker(const AlsaSpeaker&) = delete;
+  AlsaSpeaker& operator=(const AlsaSpeaker&) = delete;
+
+  void play(int frequency_hz, std::chrono::nanoseconds length) override;
+  void silence() override;
+  void bell() override;
+
+  // Whether a sound device was opened; without one every tone is silent.
+  bool hasDevice() const { return pcm_ != nullptr; }
+  // Whether queued samples have not all been handed to the device yet.
+  bool writing() const;
+
+ private:
+  struct PcmCloser {
+    void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+  };
+
+  void playback(const std::stop_token& stop);
+  std::size_t takeBlock(const std::stop_token& stop, std::span<std::int16_t> block);
+  void writeBlock(const std::stop_token& stop, std::span<const std::int16_t> block);
+  void dropDeviceQueue();
+
+  std::function<void()> ringTerminalBell_;
+  std::unique_ptr<snd_pcm_t, PcmCloser> pcm_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable_any wake_;
+  ToneQueue tones_;             // guarded by mutex_
+  bool blockInFlight_ = false;  // guarded by mutex_
+  std::atomic<bool> dropRequested_ = false;
+
+  std::jthread player_;  // last: it stops and joins before the members it uses go away
+};
+
+}  // namespace vemra::platform

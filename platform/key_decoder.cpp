@@ -1,0 +1,503 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/pc_keys.h"
+
+namespace vemra::platform {
+namespace {
+
+constexpr char kEscape = '\x1b';
+// Longer than any key sequence.
+constexpr std::size_t kLongestSequence = 32;
+
+// Modifier bits as terminals encode them in a sequence's parameter (the parameter is 1 + bits).
+constexpr unsigned kShift = 1;
+constexpr unsigned kAlt = 2;
+constexpr unsigned kCtrl = 4;
+
+// A key without a character code, with the scan codes it gives alone and with Shift, Ctrl or
+// Alt; 0 where only enhanced keyboards report the combination.
+struct PcKey {
+  std::uint8_t plain = 0;
+  std::uint8_t shifted = 0;
+  std::uint8_t withCtrl = 0;
+  std::uint8_t withAlt = 0;
+};
+
+constexpr PcKey pcKey(int plain, int shifted, int withCtrl, int withAlt) {
+  return {static_cast<std::uint8_t>(plain), static_cast<std::uint8_t>(shifted),
+          static_cast<std::uint8_t>(withCtrl), static_cast<std::uint8_t>(withAlt)};
+}
+
+// F1 to F12 alone and with Shift, Ctrl, Alt; F11 and F12 came later and have codes of their own.
+constexpr PcKey functionKey(int number) {
+  if (number <= 10) {
+    const int i = number - 1;
+    return pcKey(scan::kF1 + i, 84 + i, 94 + i, 104 + i);
+  }
+  const int i = number - 11;
+  return pcKey(scan::kF11 + i, 135 + i, 137 + i, 139 + i);
+}
+
+static_assert(functionKey(1).shifted == 84 && functionKey(10).withAlt == 113);
+static_assert(functionKey(11).shifted == 135 && functionKey(12).withAlt == 140);
+
+constexpr PcKey editingKey(std::uint8_t scanCode) {
+  return {scanCode, 0, 0, 0};
+}
+
+constexpr std::uint8_t kBackTabScanCode = 15;  // Shift+Tab
+
+// The key a sequence names, with the modifiers the sequence itself stands for.
+struct SequenceKey {
+  PcKey key;
+  unsigned impliedModifiers = 0;
+};
+
+// "ESC [ n ~" of xterm, VT220, the Linux console, rxvt and tmux, and rxvt's "ESC [ n $", "^" and
+// "@". 25 to 34 are F13 to F20, which those terminals send for Shift with F3 to F10.
+struct NumberedKey {
+  int number;
+  SequenceKey key;
+};
+constexpr std::array kNumberedKeys{
+    NumberedKey{1, {editingKey(scan::kHome)}},   NumberedKey{2, {editingKey(scan::kInsert)}},
+    NumberedKey{3, {editingKey(scan::kDelete)}}, NumberedKey{4, {editingKey(scan::kEnd)}},
+    NumberedKey{5, {editingKey(scan::kPageUp)}}, NumberedKey{6, {editingKey(scan::kPageDown)}},
+    NumberedKey{7, {editingKey(scan::kHome)}},   NumberedKey{8, {editingKey(scan::kEnd)}},
+    NumberedKey{11, {functionKey(1)}},           NumberedKey{12, {functionKey(2)}},
+    NumberedKey{13, {functionKey(3)}},           NumberedKey{14, {functionKey(4)}},
+    NumberedKey{15, {functionKey(5)}},           NumberedKey{17, {functionKey(6)}},
+    NumberedKey{18, {functionKey(7)}},           NumberedKey{19, {functionKey(8)}},
+    NumberedKey{20, {functionKey(9)}},           NumberedKey{21, {functionKey(10)}},
+    NumberedKey{23, {functionKey(11)}},          NumberedKey{24, {functionKey(12)}},
+    NumberedKey{25, {functionKey(3), kShift}},   NumberedKey{26, {functionKey(4), kShift}},
+    NumberedKey{28, {functionKey(5), kShift}},   NumberedKey{29, {functionKey(6), kShift}},
+    NumberedKey{31, {functionKey(7), kShift}},   NumberedKey{32, {functionKey(8), kShift}},
+    NumberedKey{33, {functionKey(9), kShift}},   NumberedKey{34, {functionKey(10), kShift}},
+};
+
+// "ESC [ x" and "ESC O x" ending in a letter (xterm, VT100 cursor and function keys).
+struct LetterKey {
+  char final;
+  SequenceKey key;
+};
+constexpr std::array kLetterKeys{
+    LetterKey{'A', {editingKey(scan::kUp)}},
+    LetterKey{'B', {editingKey(scan::kDown)}},
+    LetterKey{'C', {editingKey(scan::kRight)}},
+    LetterKey{'D', {editingKey(scan::kLeft)}},
+    LetterKey{'H', {editingKey(scan::kHome)}},
+    LetterKey{'F', {editingKey(scan::kEnd)}},
+    LetterKey{'P', {functionKey(1)}},
+    LetterKey{'Q', {functionKey(2)}},
+    LetterKey{'R', {functionKey(3)}},
+    LetterKey{'S', {functionKey(4)}},
+    LetterKey{'Z', {editingKey(kBackTabScanCode)}},
+};
+
+// The numeric keypad in application mode, "ESC O x": keys that type a character.
+struct KeypadKey {
+  char final;
+  char character;
+};
+constexpr std::array kKeypadKeys{
+    KeypadKey{'M', '\r'}, KeypadKey{'X', '='}, KeypadKey{'j', '*'}, KeypadKey{'k', '+'},
+    KeypadKey{'l', ','},  KeypadKey{'m', '-'}, KeypadKey{'n', '.'}, KeypadKey{'o', '/'},
+    KeypadKey{'p', '0'},  KeypadKey{'q', '1'}, KeypadKey{'r', '2'}, KeypadKey{'s', '3'},
+    KeypadKey{'t', '4'},  KeypadKey{'u', '5'}, KeypadKey{'v', '6'}, KeypadKey{'w', '7'},
+    KeypadKey{'x', '8'},  KeypadKey{'y', '9'},
+};
+
+template <typename Table, typename Key>
+auto findEntry(const Table& table, Key wanted, auto keyOf) -> const typename Table::value_type* {
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [&](const auto& entry) { return keyOf(entry) == wanted; });
+  return found == table.end() ? nullptr : &*found;
+}
+
+// The PC BIOS gives Alt precedence over Ctrl, and Ctrl over Shift.
+std::string keyText(const PcKey& key, unsigned modifiers) {
+  const std::uint8_t code = (modifiers & kAlt)     ? key.withAlt
+                            : (modifiers & kCtrl)  ? key.withCtrl
+                            : (modifiers & kShift) ? key.shifted
+                                                   : key.plain;
+  return code == 0 ? std::string() : scan::extendedKey(code);
+}
+
+// Alt with a letter or a digit: the scan code of its key, by the key's place on the keyboard.
+std::string altCharacterKey(char character) {
+  struct KeyRow {
+    std::string_view keys;
+    int firstScanCode;
+  };
+  constexpr std::array kRows{KeyRow{"qwertyuiop", 16}, KeyRow{"asdfghjkl", 30},
+                             KeyRow{"zxcvbnm", 44}, KeyRow{"1234567890-=", 120}};
+  const char lower =
+      (character >= 'A' && character <= 'Z') ? static_cast<char>(character + 32) : character;
+  for (const KeyRow& row : kRows) {
+    if (const auto place = row.keys.find(lower); place != std::string_view::npos) {
+      return scan::extendedKey(static_cast<std::uint8_t>(row.firstScanCode + place));
+    }
+  }
+  return {};
+}
+
+std::string characterKey(char byte) {
+  switch (byte) {
+    case '\0':
+      return scan::extendedKey(3);  // Ctrl+@ is NUL, which the PC reports as 0 and scan code 3
+    case '\n':
+      return "\r";
+    case '\x7f':
+      return "\b";
+    default:
+      return std::string(1, byte);
+  }
+}
+
+// A character that arrived as UTF-8: its code page 437 byte. Characters that code page 437 shows
+// in place of control codes are not typed as those codes.
+std::string unicodeKey(char32_t character) {
+  const auto byte = cp437FromUnicode(character);
+  return byte && *byte >= 0x80 ? std::string(1, static_cast<char>(*byte)) : std::string();
+}
+
+// What the recogniser found at the start of the held bytes.
+enum class Scan {
+  Partial,   // a sequence that needs more bytes
+  Complete,  // a whole sequence of `length` bytes; its key, if it names one we give
+  Broken,    // `length` bytes that began a sequence a later byte cannot continue
+};
+struct Recognised {
+  Scan kind = Scan::Partial;
+  std::size_t length = 0;
+  std::string key;
+};
+
+bool isParameterByte(char c) {
+  return c >= 0x30 && c <= 0x3f;
+}
+bool isIntermediateByte(char c) {
+  return c >= 0x20 && c <= 0x2f;
+}
+// rxvt ends sequences with '$', an intermediate byte elsewhere that keyboards never send as one.
+bool isFinalByte(char c) {
+  return (c >= 0x40 && c <= 0x7e) || c == '$';
+}
+
+// The parameters of a key sequence: "", "n" or "n;m".
+struct Parameters {
+  int count = 0;
+  int first = 1;
+  int second = 1;
+};
+
+std::optional<int> parseNumber(std::string_view digits) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Parameters> parseParameters(std::string_view text) {
+  if (text.empty()) {
+    return Parameters{};
+  }
+  const auto separator = text.find(';');
+  const auto first = parseNumber(text.substr(0, separator));
+  if (separator == std::string_view::npos) {
+    return first ? std::optional(Parameters{1, *first, 1}) : std::nullopt;
+  }
+  const auto second = parseNumber(text.substr(separator + 1));
+  return first && second ? std::optional(Parameters{2, *first, *second}) : std::nullopt;
+}
+
+std::optional<unsigned> modifierBits(int parameter) {
+  if (parameter < 1 || parameter > 8) {
+    return std::nullopt;
+  }
+  return static_cast<unsigned>(parameter - 1);
+}
+
+unsigned suffixModifiers(char final) {
+  switch (final) {
+    case '$':
+      return kShift;
+    case '^':
+      return kCtrl;
+    case '@':
+      return kCtrl | kShift;
+    default:
+      return 0;
+  }
+}
+
+std::string numberedKey(const Parameters& parameters, char final, unsigned modifiers) {
+  const auto* entry =
+      findEntry(kNumberedKeys, parameters.first, [](const NumberedKey& k) { return k.number; });
+  const auto extra = modifierBits(parameters.second);
+  if (parameters.count == 0 || entry == nullptr || !extra) {
+    return {};
+  }
+  return keyText(entry->key.key,
+                 entry->key.impliedModifiers | *extra | suffixModifiers(final) | modifiers);
+}
+
+std::string letterKey(char final, unsigned modifiers) {
+  const auto* entry = findEntry(kLetterKeys, final, [](const LetterKey& k) { return k.final; });
+  return entry == nullptr ? std::string() : keyText(entry->key.key, modifiers);
+}
+
+// "ESC [ params final", with `modifiers` from an Alt prefix.
+std::string csiKey(std::string_view parameterText, char final, unsigned modifiers) {
+  const auto parameters = parseParameters(parameterText);
+  if (!parameters) {
+    return {};
+  }
+  if (final == '~' || suffixModifiers(final) != 0) {
+    return numberedKey(*parameters, final, modifiers);
+  }
+  // Letters come bare or as "1;m" with a modifier.
+  const auto extra = modifierBits(parameters->second);
+  if (parameters->first != 1 || !extra) {
+    return {};
+  }
+  return letterKey(final, *extra | modifiers);
+}
+
+// "ESC O params final": the modifier comes as "m" or as "1;m".
+std::string ss3Key(std::string_view parameterText, char final, unsigned modifiers) {
+  const auto parameters = parseParameters(parameterText);
+  if (!parameters || (parameters->count == 2 && parameters->first != 1)) {
+    return {};
+  }
+  const auto extra = modifierBits(parameters->count == 1 ? parameters->first : parameters->second);
+  if (!extra) {
+    return {};
+  }
+  const unsigned all = *extra | modifiers;
+  if (const auto* keypad =
+          findEntry(kKeypadKeys, final, [](const KeypadKey& k) { return k.final; })) {
+    return all == 0 ? std::string(1, keypad->character) : std::string();
+  }
+  return letterKey(final, all);
+}
+
+using SequenceKeyFunction = std::string (*)(std::string_view, char, unsigned);
+
+// The body of a sequence after its introducer: parameter and intermediate bytes, then a final
+// byte. `prefixLength` counts the bytes before the body.
+Recognised recogniseBody(std::string_view body, std::size_t prefixLength, unsigned modifiers,
+                         SequenceKeyFunction keyOf) {
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (isFinalByte(c)) {
+      const std::string_view head = body.substr(0, i);
+      const bool plainParameters = head.find_first_not_of("0123456789;") == std::string_view::npos;
+      return {Scan::Complete, prefixLength + i + 1,
+              plainParameters ? keyOf(head, c, modifiers) : std::string()};
+    }
+    if (!isParameterByte(c) && !isIntermediateByte(c)) {
+      return {Scan::Broken, prefixLength + i, {}};
+    }
+  }
+  return {};
+}
+
+// The Linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
+Recognised recogniseLinuxFunctionKey(std::string_view body, std::size_t prefixLength,
+                                     unsigned modifiers) {
+  if (body.size() < 2) {
+    return {};
+  }
+  const char final = body[1];
+  if (final < 0x20 || final > 0x7e) {
+    return {Scan::Broken, prefixLength + 1, {}};
+  }
+  const bool known = final >= 'A' && final <= 'E';
+  return {Scan::Complete, prefixLength + 2,
+          known ? keyText(functionKey(final - 'A' + 1), modifiers) : std::string()};
+}
+
+// A sequence introduced by `held[introducer]`, '[' or 'O'.
+std::optional<Recognised> recogniseSequence(std::string_view held, std::size_t introducer,
+                                            unsigned modifiers) {
+  const std::size_t prefixLength = introducer + 1;
+  const std::string_view body = held.substr(prefixLength);
+  if (held[introducer] == 'O') {
+    return recogniseBody(body, prefixLength, modifiers, ss3Key);
+  }
+  if (held[introducer] != '[') {
+    return std::nullopt;
+  }
+  if (!body.empty() && body.front() == '[') {
+    return recogniseLinuxFunctionKey(body, prefixLength, modifiers);
+  }
+  return recogniseBody(body, prefixLength, modifiers, csiKey);
+}
+
+// The held bytes, which start with an Escape byte.
+Recognised recogniseEscape(std::string_view held) {
+  if (held.size() < 2) {
+    return {};
+  }
+  if (auto sequence = recogniseSequence(held, 1, 0)) {
+    return *sequence;
+  }
+  if (held[1] == kEscape) {
+    // Alt as an Escape prefix on a key sequence; before anything else the first Escape is a key
+    // of its own.
+    if (held.size() < 3) {
+      return {};
+    }
+    if (auto sequence = recogniseSequence(held, 2, kAlt)) {
+      return *sequence;
+    }
+    return {Scan::Complete, 1, std::string(1, kEscape)};
+  }
+  const auto second = static_cast<unsigned char>(held[1]);
+  if (second < 0x20 || second >= 0x7f) {
+    return {Scan::Complete, 2, {}};  // Alt with Enter, Tab or Backspace: enhanced keyboards only
+  }
+  return {Scan::Complete, 2, altCharacterKey(held[1])};
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::uint8_t byte, TimePoint now) {
+  tick(now);
+  lastByteAt_ = now;
+  process(byte);
+}
+
+void KeyDecoder::tick(TimePoint now) {
+  if (!held_.empty() && now >= lastByteAt_ + kEscapeDelay) {
+    settleHeld();
+  }
+}
+
+void KeyDecoder::finish() {
+  settleHeld();
+  utf8Remaining_ = 0;
+}
+
+std::optional<KeyDecoder::TimePoint> KeyDecoder::deadline() const {
+  if (held_.empty()) {
+    return std::nullopt;
+  }
+  return lastByteAt_ + kEscapeDelay;
+}
+
+std::optional<std::string> KeyDecoder::takeKey() {
+  if (keys_.empty()) {
+    return std::nullopt;
+  }
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void KeyDecoder::process(std::uint8_t byte) {
+  const auto character = static_cast<char>(byte);
+  if (!held_.empty()) {
+    held_.push_back(character);
+    scanHeld();
+    return;
+  }
+  if (takeUtf8(byte)) {
+    return;
+  }
+  if (character == kEscape) {
+    held_.push_back(character);
+    return;
+  }
+  emit(characterKey(character));
+}
+
+void KeyDecoder::scanHeld() {
+  if (held_.size() > kLongestSequence) {
+    // Longer than any key: scan on for its end without holding more, and drop it whole.
+    held_.erase(held_.size() - 2, 1);
+    overlong_ = true;
+  }
+  const Recognised found = recogniseEscape(held_);
+  if (found.kind == Scan::Partial) {
+    return;
+  }
+  const std::string rest = held_.substr(found.length);
+  held_.clear();
+  if (!std::exchange(overlong_, false)) {
+    emit(found.key);
+  }
+  for (const char c : rest) {
+    process(static_cast<std::uint8_t>(c));
+  }
+}
+
+// No more bytes came in time: a lone Escape is the Escape key, "ESC x" is Alt with x, and an
+// unfinished sequence is dropped.
+void KeyDecoder::settleHeld() {
+  overlong_ = false;
+  while (!held_.empty()) {
+    if (held_.size() == 1 || held_[1] == kEscape) {
+      emit(std::string(1, kEscape));
+      held_.erase(0, 1);
+      continue;
+    }
+    if (held_.size() == 2) {
+      emit(altCharacterKey(held_[1]));
+    }
+    held_.clear();
+  }
+}
+
+// UTF-8 from the terminal becomes code page 437; returns false for an ASCII byte, which also
+// ends an unfinished character.
+bool KeyDecoder::takeUtf8(std::uint8_t byte) {
+  if (byte < 0x80) {
+    utf8Remaining_ = 0;
+    return false;
+  }
+  if ((byte & 0xc0) == 0x80) {
+    if (utf8Remaining_ > 0) {
+      codePoint_ = (codePoint_ << 6) | (byte & 0x3fU);
+      if (--utf8Remaining_ == 0 && codePoint_ >= codePointMinimum_) {
+        emit(unicodeKey(codePoint_));
+      }
+    }
+    return true;
+  }
+  // A lead byte; C0, C1 and F5 to FF never start a valid character.
+  utf8Remaining_ = 0;
+  if (byte >= 0xc2 && byte <= 0xdf) {
+    utf8Remaining_ = 1;
+    codePoint_ = byte & 0x1fU;
+    codePointMinimum_ = 0x80;
+  } else if (byte >= 0xe0 && byte <= 0xef) {
+    utf8Remaining_ = 2;
+    codePoint_ = byte & 0x0fU;
+    codePointMinimum_ = 0x800;
+  } else if (byte >= 0xf0 && byte <= 0xf4) {
+    utf8Remaining_ = 3;
+    codePoint_ = byte & 0x07U;
+    codePointMinimum_ = 0x10000;
+  }
+  return true;
+}
+
+void KeyDecoder::emit(std::string keyText) {
+  if (!keyText.empty()) {
+    keys_.push_back(std::move(keyText));
+  }
+}
+
+}  // namespace vemra::platform

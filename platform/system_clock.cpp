@@ -1,0 +1,40 @@
+#include "platform/system_clock.h"
+
+#include <ctime>
+#include <thread>
+
+namespace vemra::platform {
+
+namespace {
+
+constexpr long kNanosecondsPerHundredth = 10'000'000;
+constexpr int kTmYearOrigin = 1900;
+
+}  // namespace
+
+LocalTime SystemClock::now() {
+  timespec realtime{};
+  clock_gettime(CLOCK_REALTIME, &realtime);
+  std::tm local{};
+  localtime_r(&realtime.tv_sec, &local);
+  return LocalTime{
+      .year = local.tm_year + kTmYearOrigin,
+      .month = local.tm_mon + 1,
+      .day = local.tm_mday,
+      .hour = local.tm_hour,
+      .minute = local.tm_min,
+      // A leap second shows as the last second of its minute.
+      .second = local.tm_sec > 59 ? 59 : local.tm_sec,
+      .hundredths = static_cast<int>(realtime.tv_nsec / kNanosecondsPerHundredth),
+  };
+}
+
+std::chrono::steady_clock::time_point SystemClock::monotonicNow() {
+  return std::chrono::steady_clock::now();
+}
+
+void SystemClock::sleepUntil(std::chrono::steady_clock::time_point when) {
+  std::this_thread::sleep_until(when);
+}
+
+}  // namespace vemra::platform

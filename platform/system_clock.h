@@ -1,0 +1,20 @@
+// The machine's clocks: local wall-clock time for dates and times of day, the steady clock for
+// tone timing.
+#pragma once
+
+#include <chrono>
+
+#include "platform/ports.h"
+
+namespace vemra::platform {
+
+class SystemClock final : public Clock {
+ public:
+  // The local time of the system's time zone, read anew on every call.
+  LocalTime now() override;
+  std::chrono::steady_clock::time_point monotonicNow() override;
+  // Sleeps until the steady clock reaches `when`; returns at once when it already has.
+  void sleepUntil(std::chrono::steady_clock::time_point when) override;
+};
+
+}  // namespace vemra::platform

@@ -1,0 +1,41 @@
+// The terminal taken over for the run: raw keyboard input on standard input, and the terminal put
+// back on every way out, signals included.
+#pragma once
+
+#include <string_view>
+
+namespace vemra::platform {
+
+// While a session lives, standard input (when it is a terminal) is in raw mode: no echo, no line
+// editing, no signals from Ctrl+C or Ctrl+\, no flow control, no CR-to-LF translation, and reads
+// that return at once. SIGTERM, SIGHUP, SIGINT and SIGQUIT put the terminal back and then end the
+// process as they would have; SIGWINCH is noted for the renderer; SIGPIPE is ignored.
+//
+// Only one session may exist at a time: signal handlers can only reach process-wide state, so the
+// saved terminal settings and the leaving bytes live in one static record.
+class TerminalSession {
+ public:
+  TerminalSession();
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Puts standard input into raw mode again, over settings that a screen library changed since.
+  void applyRawInput();
+
+  // The bytes written to standard output when a signal ends the process: what resets the
+  // terminal's attributes and shows its cursor again. Longer texts are cut.
+  void setLeavingBytes(std::string_view bytes);
+
+  // Puts standard input's settings and the signal dispositions back as they were. Safe to call
+  // more than once.
+  void restore();
+
+  // True once after each change of the terminal's size.
+  static bool takeResizeNotice();
+
+  // Whether standard input is a terminal that the session put into raw mode.
+  bool rawInput() const;
+};
+
+}  // namespace vemra::platform

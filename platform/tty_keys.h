@@ -1,0 +1,42 @@
+// The keyboard read from a file descriptor: a terminal's key sequences decoded into PC key texts,
+// or, when the input is a file or pipe, each byte as one key.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard_locks.h"
+#include "platform/ports.h"
+
+namespace vemra::platform {
+
+class TtyKeys final : public KeySource {
+ public:
+  // `fd` stays owned by the caller; a terminal's raw mode is set up elsewhere.
+  TtyKeys(int fd, const TerminalKeyboardLocks& locks);
+
+  KeyEvent next(std::chrono::milliseconds wait) override;
+
+ private:
+  using SteadyClock = std::chrono::steady_clock;
+
+  KeyEvent nextFromTerminal(SteadyClock::time_point waitEnd);
+  KeyEvent nextFromStream(std::chrono::milliseconds wait);
+  bool waitForInput(SteadyClock::time_point until);
+  void readTerminal();
+  void collectDecodedKeys();
+  std::string applyLocks(std::string key) const;
+
+  int fd_;
+  const TerminalKeyboardLocks& locks_;
+  bool terminal_;
+  bool ended_ = false;
+  KeyDecoder decoder_;
+  // The type-ahead buffer: keys decoded but not yet taken. It grows as needed.
+  std::deque<std::string> waiting_;
+};
+
+}  // namespace vemra::platform

@@ -1,0 +1,193 @@
+#include "reminder/classification.h"
+
+#include <utility>
+
+#include "console/text_values.h"
+#include "reminder/single_precision.h"
+
+namespace vemra {
+
+namespace {
+
+// A count that takes every character from the start position on.
+constexpr int kToTheEnd = 32767;
+
+bool sameText(std::string_view a, std::string_view b) {
+  return compareText(a, b) == TextOrder::Equal;
+}
+
+bool textBefore(std::string_view a, std::string_view b) {
+  return compareText(a, b) == TextOrder::Less;
+}
+
+float numberIn(std::string_view text) {
+  return singlePrecision(numericValue(text));
+}
+
+bool dayIsNumbered(const RecordDatePieces& record) {
+  return record.recordDayMinusOne > -1;
+}
+
+bool inLaterMonth(const TodayContext& today, const RecordDatePieces& record) {
+  return textBefore(today.todayMonthText, record.recordMonthText);
+}
+
+bool isTodaysMonthDay(const TodayContext& today, const RecordDatePieces& record) {
+  return sameText(record.recordMonthDay, today.todayMonthDay);
+}
+
+bool isFirstOfMonth(const RecordDatePieces& record) {
+  return sameText(record.recordDayPart, "01-");
+}
+
+// A: another day of the current month, before the table's last day of the month.
+bool ruleA(const TodayContext& today, const RecordDatePieces& record) {
+  return !isTodaysMonthDay(today, record) && today.monthEndOffset < 1 &&
+         sameText(today.todayMonthText, record.recordMonthText) && dayIsNumbered(record) &&
+         today.lastDayFlag != 1 && record.recordDayMinusOne != today.todayDayNumber;
+}
+
+// F: on the 30th of a 30-day month, the 1st of the next month is tomorrow.
+bool ruleF(const TodayContext& today, const RecordDatePieces& record) {
+  return today.daysInMonth == 30 && sameText(today.todayDayPart, "30-") &&
+         inLaterMonth(today, record) && today.nextMonthNumber >= record.recordMonthNumber &&
+         isFirstOfMonth(record);
+}
+
+// H: on the 31st, the 1st of the next month is tomorrow.
+bool ruleH(const TodayContext& today, const RecordDatePieces& record) {
+  return inLaterMonth(today, record) && today.nextMonthNumber == record.recordMonthNumber &&
+         isFirstOfMonth(record) && sameText(today.todayDayPart, "31-");
+}
+
+bool marksFirstOfNextMonthAsTomorrow(const TodayContext& today, const RecordDatePieces& record) {
+  return ruleF(today, record) || ruleH(today, record);
+}
+
+// B: a day of a later month, from the table's last day of the month on. It leaves out only the
+// record that F or H marks as tomorrow, so the 1st of any other later month is still listed.
+bool ruleB(const TodayContext& today, const RecordDatePieces& record) {
+  return !isTodaysMonthDay(today, record) && inLaterMonth(today, record) && dayIsNumbered(record) &&
+         today.lastDayFlag == 1 && !marksFirstOfNextMonthAsTomorrow(today, record);
+}
+
+// C: a day of a later month, before the table's last day of the month.
+bool ruleC(const TodayContext& today, const RecordDatePieces& record) {
+  return !isTodaysMonthDay(today, record) && today.monthEndOffset < 1 &&
+         inLaterMonth(today, record) && dayIsNumbered(record) && today.lastDayFlag != 1;
+}
+
+// D: tomorrow within the current month, with today's two-digit year text.
+bool ruleD(const TodayContext& today, const RecordDatePieces& record) {
+  return sameText(today.todayMonthText, record.recordMonthText) && dayIsNumbered(record) &&
+         record.recordDayMinusOne == today.todayDayNumber &&
+         sameText(record.recordYearText, today.todayYearText);
+}
+
+// E: Christmas Day.
+bool ruleE(const TodayContext& today) {
+  return sameText(today.todayMonthDay, "12-25");
+}
+
+// G: the record lies in a later year.
+bool ruleG(const TodayContext& today, const RecordDatePieces& record) {
+  return today.todayYearNumber < record.recordYearNumber;
+}
+
+// I: on 31 December, 1 January of this or a later year.
+bool ruleI(const TodayContext& today, const RecordDatePieces& record) {
+  return sameText(today.todayMonthDay, "12-31") && sameText(record.recordMonthDay, "01-01") &&
+         record.recordYearNumber >= today.todayYearNumber;
+}
+
+// J: today, with today's two-digit year text.
+bool ruleJ(const TodayContext& today, const RecordDatePieces& record) {
+  return isTodaysMonthDay(today, record) && sameText(record.recordYearText, today.todayYearText) &&
+         dayIsNumbered(record) && record.recordDayMinusOne != today.todayDayNumber;
+}
+
+}  // namespace
+
+float monthLength(std::string_view monthText) {
+  for (const MonthLength& month : monthLengthTable) {
+    if (sameText(monthText, month.monthText)) {
+      return month.days;
+    }
+  }
+  return 0;
+}
+
+TodayContext todayContextFrom(std::string todayText) {
+  TodayContext today;
+  today.todayMonthText = leftText(todayText, 2);
+  today.todayMonthDay = leftText(todayText, 5);
+  today.todayDayPart = midText(todayText, 4, 3);
+  today.todayDayNumber = numberIn(midText(todayText, 4, kToTheEnd));
+  today.todayYearText = midText(todayText, 9, kToTheEnd);
+  today.todayYearNumber = numberIn(today.todayYearText);
+  today.todayMonthNumber = numberIn(today.todayMonthText);
+  today.nextMonthNumber = today.todayMonthNumber + 1;
+  today.daysInMonth = monthLength(today.todayMonthText);
+  today.monthEndOffset = today.todayDayNumber - today.daysInMonth;
+  // A day past the table's last day (29 February) counts as the last day.
+  today.lastDayFlag = today.monthEndOffset >= 0 ? 1 : 0;
+  today.todayText = std::move(todayText);
+  return today;
+}
+
+TodayContext readTodayContext(Console& console) {
+  return todayContextFrom(console.currentDateText());
+}
+
+RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {
+  RecordDatePieces record;
+  record.recordMonthText = leftText(dateField, 2);
+  record.recordMonthNumber = numberIn(record.recordMonthText);
+  record.recordMonthDay = leftText(dateField, 5);
+  record.recordDayPart = midText(dateField, 4, 3);
+  record.recordDayMinusOne = singlePrecision(numericValue(midText(dateField, 4, kToTheEnd)) - 1);
+  record.recordYearText = midText(dateField, 7, kToTheEnd);
+  record.recordYearNumber = numberIn(record.recordYearText);
+  return record;
+}
+
+bool displayRuleHolds(DisplayRule rule, const TodayContext& today, const RecordDatePieces& record) {
+  switch (rule) {
+    case DisplayRule::A:
+      return ruleA(today, record);
+    case DisplayRule::B:
+      return ruleB(today, record);
+    case DisplayRule::C:
+      return ruleC(today, record);
+    case DisplayRule::D:
+      return ruleD(today, record);
+    case DisplayRule::F:
+      return ruleF(today, record);
+    case DisplayRule::H:
+      return ruleH(today, record);
+    case DisplayRule::I:
+      return ruleI(today, record);
+    case DisplayRule::J:
+      return ruleJ(today, record);
+  }
+  return false;
+}
+
+std::optional<DisplayChoice> classifyRecord(std::string_view dateField, const TodayContext& today,
+                                            RunValues& values) {
+  const RecordDatePieces record = recordDatePiecesFrom(dateField);
+  if (ruleE(today)) {
+    values.christmasFlag = 1;
+  }
+  if (ruleG(today, record)) {
+    values.pendingFlag = 1;
+  }
+  for (DisplayRule rule : kDisplayRules) {
+    if (displayRuleHolds(rule, today, record)) {
+      return DisplayChoice{rule, displayFormOf(rule)};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vemra

@@ -1,0 +1,114 @@
+#include "reminder/closing_menu.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/text_values.h"
+#include "reminder/single_precision.h"
+#include "reminder/title_screen.h"
+
+namespace vemra {
+
+namespace {
+
+// Num Lock on, every other lock and shift state off.
+constexpr std::uint8_t kLeavingLocks = 0x20;
+
+constexpr std::string_view kMenuText = "[[[[[[ 1) Exit to system or  ==  2) Call Morrowlet ]]]]]]";
+constexpr std::string_view kMidnight = "00:00:00";
+constexpr std::string_view kCompanionProgram = "ml.exe";
+constexpr std::string_view kOwnProgram = "vemra.exe";
+constexpr int kNoteRow = 20;
+constexpr int kRestartPauseCount = 2000;
+
+void setForeground(Console& console, int foreground) {
+  console.setColor(foreground, colour::kBlack);
+}
+
+void drawNote(Console& console, int column, std::string_view note) {
+  setForeground(console, colour::kYellow);
+  console.moveCursor(kNoteRow, column);
+  console.printItem(note, PrintSeparator::EndOfLine);
+  setForeground(console, colour::kGreen);
+}
+
+void drawMenu(Console& console, const RunValues& values) {
+  setForeground(console, colour::kGreen);
+  console.moveCursor(21, 7);
+  console.printItem(kRuleLine, PrintSeparator::EndOfLine);
+  console.moveCursor(22, 11);
+  console.printItem(kMenuText, PrintSeparator::Stay);
+  if (values.christmasFlag != 0) {
+    drawNote(console, 11, "MERRY CHRISTMAS");
+  }
+  if (values.pendingFlag != 0) {
+    drawNote(console, 33, "Appts. pending!");
+  }
+}
+
+void drawDateAndTime(Console& console) {
+  setForeground(console, colour::kLightCyan);
+  console.moveCursor(kTitleRow, 9);
+  console.printItem("  Today is ", PrintSeparator::Stay);
+  console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
+  console.moveCursor(kTitleRow, 52);
+  setForeground(console, colour::kLightCyan);
+  console.printItem("Time = ", PrintSeparator::Stay);
+  console.printItem(console.currentTimeText(), PrintSeparator::EndOfLine);
+  setForeground(console, colour::kGreen);
+}
+
+// A fresh reading of the clock, not the time just shown.
+bool clockReadsMidnight(Console& console) {
+  return compareText(console.currentTimeText(), kMidnight) == TextOrder::Equal;
+}
+
+// Counts 0 to 2000 and does nothing else; the volatile counter keeps the loop in the program.
+void pauseBeforeRestart() {
+  volatile int count = 0;
+  while (count <= kRestartPauseCount) {
+    count = count + 1;
+  }
+}
+
+[[noreturn]] void restartAtMidnight(Console& console) {
+  console.setKeyboardLocks(kLeavingLocks);
+  pauseBeforeRestart();
+  console.runProgram(kOwnProgram);
+}
+
+[[noreturn]] void exitFromMenu(Console& console) {
+  console.clearScreen();
+  console.setKeyboardLocks(kLeavingLocks);
+  console.exitToSystem();
+}
+
+// The keyboard locks stay as the start-up set them.
+[[noreturn]] void startCompanionProgram(Console& console) {
+  console.clearScreen();
+  console.runProgram(kCompanionProgram);
+}
+
+}  // namespace
+
+void runClosingMenu(Console& console, AppointmentFile& file, RunValues& values) {
+  for (;;) {
+    file.closeAllFiles();
+    drawMenu(console, values);
+    values.menuChoice = console.pollKey();
+    drawDateAndTime(console);
+    // The key taken on the turn that finds midnight is dropped.
+    if (clockReadsMidnight(console)) {
+      restartAtMidnight(console);
+    }
+    const float choice = singlePrecision(numericValue(values.menuChoice));
+    if (choice == 1) {
+      exitFromMenu(console);
+    }
+    if (choice == 2) {
+      startCompanionProgram(console);
+    }
+  }
+}
+
+}  // namespace vemra

@@ -1,0 +1,136 @@
+#include "reminder/listing.h"
+
+#include <string>
+
+#include "console/text_values.h"
+#include "reminder/title_screen.h"
+
+namespace vemra {
+
+namespace {
+
+constexpr int kMarkerColumn = 12;
+constexpr int kPageLength = 10;
+constexpr int kPromptRow = 24;
+constexpr std::string_view kSpaceBar = " ";
+
+void setForeground(Console& console, int foreground) {
+  console.setColor(foreground, colour::kBlack);
+}
+
+// Moves to the date's zone, then writes the date and the note.
+void writeDateAndNote(Console& console, const AppointmentRecord& record) {
+  console.printItem("", PrintSeparator::NextZone);
+  console.printItem(record.dateField, PrintSeparator::NextZone);
+  console.printItem(record.noteField, PrintSeparator::EndOfLine);
+  setForeground(console, colour::kGreen);
+}
+
+void writePlainLine(Console& console, DisplayRule rule, const AppointmentRecord& record) {
+  // Rule C writes in whatever colour is in force.
+  if (rule != DisplayRule::C) {
+    setForeground(console, colour::kGreen);
+  }
+  writeDateAndNote(console, record);
+}
+
+void writeTomorrowLine(Console& console, DisplayRule rule, const AppointmentRecord& record) {
+  setForeground(console, colour::kYellow);
+  console.tabTo(kMarkerColumn);
+  console.printItem("+", PrintSeparator::NextZone);
+  console.printItem(record.dateField, PrintSeparator::NextZone);
+  console.printItem(record.noteField, PrintSeparator::EndOfLine);
+  // Rule F leaves yellow in force.
+  if (rule != DisplayRule::F) {
+    setForeground(console, colour::kGreen);
+  }
+}
+
+void writeNewYearLine(Console& console, const AppointmentRecord& record) {
+  setForeground(console, colour::kBlinkingLightMagenta);
+  console.tabTo(kMarkerColumn);
+  console.printItem("+", PrintSeparator::NextZone);
+  console.printItem(record.dateField, PrintSeparator::NextZone);
+  setForeground(console, colour::kGreen);
+  console.printItem(record.noteField, PrintSeparator::EndOfLine);
+}
+
+void writeTodayLine(Console& console, const AppointmentRecord& record) {
+  setForeground(console, colour::kBrightWhite);
+  console.tabTo(kMarkerColumn);
+  console.printItem("*", PrintSeparator::Stay);
+  setForeground(console, colour::kBlinkingLightCyan);
+  console.printItem("", PrintSeparator::NextZone);
+  console.printItem(record.dateField, PrintSeparator::NextZone);
+  setForeground(console, colour::kLightCyan);
+  console.printItem(record.noteField, PrintSeparator::EndOfLine);
+  setForeground(console, colour::kGreen);
+}
+
+// One turn of the prompt: the prompt, one poll of the keyboard, the count and the clock.
+std::string promptTurn(Console& console, float recordsOnPage) {
+  console.moveCursor(kPromptRow, 15);
+  setForeground(console, colour::kGreen);
+  console.printItem("Press any key for more ", PrintSeparator::Stay);
+  std::string promptKey = console.pollKey();
+  writeRecordCount(console, recordsOnPage);
+  console.moveCursor(kTitleRow, 52);
+  setForeground(console, colour::kLightCyan);
+  console.printItem("Time = ", PrintSeparator::Stay);
+  console.printItem(console.currentTimeText(), PrintSeparator::EndOfLine);
+  return promptKey;
+}
+
+std::string waitAtPrompt(Console& console, float recordsOnPage) {
+  std::string promptKey;
+  while (promptKey.empty()) {
+    promptKey = promptTurn(console, recordsOnPage);
+  }
+  return promptKey;
+}
+
+// A cleared page headed by the date; its first line begins at row 6, column 5.
+void startContinuationPage(Console& console, RunValues& values) {
+  values.recordsOnPage = 0;
+  console.clearScreen();
+  setForeground(console, colour::kLightCyan);
+  console.moveCursor(kTitleRow, 9);
+  console.printItem("Today is ", PrintSeparator::Stay);
+  console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
+  console.moveCursor(kTitleRow, 32);
+  console.printItem(" Appointments; ", PrintSeparator::EndOfLine);
+  console.moveCursor(6, 5);
+}
+
+}  // namespace
+
+void writeListingLine(Console& console, DisplayChoice choice, const AppointmentRecord& record) {
+  switch (choice.form) {
+    case DisplayForm::Plain:
+      writePlainLine(console, choice.rule, record);
+      break;
+    case DisplayForm::TomorrowMark:
+      writeTomorrowLine(console, choice.rule, record);
+      break;
+    case DisplayForm::NewYearMark:
+      writeNewYearLine(console, record);
+      break;
+    case DisplayForm::TodayMark:
+      writeTodayLine(console, record);
+      break;
+  }
+}
+
+void pagingCheck(Console& console, RunValues& values) {
+  if (values.recordsOnPage != kPageLength) {
+    return;
+  }
+  const std::string promptKey = waitAtPrompt(console, values.recordsOnPage);
+  // The space bar goes on without a new page; the count stays at ten, so no prompt comes again.
+  if (compareText(promptKey, kSpaceBar) == TextOrder::Equal) {
+    return;
+  }
+  startContinuationPage(console, values);
+}
+
+}  // namespace vemra

@@ -1,0 +1,56 @@
+#include "reminder/reminder_run.h"
+
+#include "reminder/appointment_file.h"
+#include "reminder/classification.h"
+#include "reminder/closing_menu.h"
+#include "reminder/listing.h"
+#include "reminder/missing_data_screen.h"
+#include "reminder/run_values.h"
+#include "reminder/title_screen.h"
+
+namespace vemra {
+
+namespace {
+
+// Reads the file record by record: each is counted, classified against the date of the moment,
+// listed when a display rule holds, and followed by the paging check.
+void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
+  while (!file.atEndOfFile()) {
+    values.record.dateField = file.readField();
+    values.record.noteField = file.readField();
+    values.recordsOnPage += 1;
+    const TodayContext today = readTodayContext(console);
+    if (const auto choice = classifyRecord(values.record.dateField, today, values)) {
+      writeListingLine(console, *choice, values.record);
+    }
+    pagingCheck(console, values);
+  }
+}
+
+}  // namespace
+
+void ReminderRun(Console& console, const platform::Drive& drive) {
+  RunValues values;
+  AppointmentFile file;
+
+  // No trap is armed yet: a failure here ends the program with its report.
+  try {
+    startUp(console);
+    drawTitleScreen(console);
+    values.recordsOnPage = 0;
+  } catch (const Failure& failure) {
+    console.abortWith(failure);
+  }
+
+  // The error trap, armed from the opening of the file to the end of the run.
+  try {
+    file.openAppointmentFile(drive);
+    passRecords(console, file, values);
+    writeRecordCount(console, values.recordsOnPage);
+    runClosingMenu(console, file, values);
+  } catch (const Failure&) {
+    showMissingDataScreen(console);
+  }
+}
+
+}  // namespace vemra

@@ -1,0 +1,38 @@
+// Start-up and the title screen, and the count of the page's records written beside the title.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace vemra {
+
+// 64 hyphens, under the title and above the closing menu.
+inline constexpr std::string_view kRuleLine =
+    "----------------------------------------------------------------";
+
+// Colours as the screen numbers them; a foreground of 16 and more blinks.
+namespace colour {
+inline constexpr int kBlack = 0;
+inline constexpr int kGreen = 2;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kYellow = 14;
+inline constexpr int kBrightWhite = 15;
+inline constexpr int kBlinkingLightCyan = 11 + 16;
+inline constexpr int kBlinkingLightMagenta = 13 + 16;
+}  // namespace colour
+
+// The row of the title, where the date, the count and the clock stand.
+inline constexpr int kTitleRow = 4;
+
+// Keyboard locks, screen, colours with the border, and the two start-up tones.
+void startUp(Console& console);
+
+// The banner, the title with today's date, the rule and the colour legend. Leaves the cursor at
+// row 9, column 1 in green, where the listing begins.
+void drawTitleScreen(Console& console);
+
+// " = " and the count at row 4, column 44, in the colour in force; ends the line.
+void writeRecordCount(Console& console, float recordsOnPage);
+
+}  // namespace vemra

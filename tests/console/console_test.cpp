@@ -1,0 +1,145 @@
+// The Console facade over fake ports: what reaches the terminal before a wait, how the keyboard's
+// end and the program ends come out, and how starting a program fails without changing anything.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/fakes/fake_platform.h"
+
+namespace vemra {
+namespace {
+
+using platform::KeyEventKind;
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  fakes::FakeMachine machine;
+  Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker,
+                               machine.clock, machine.process}};
+};
+
+TEST_F(ConsoleTest, PollKeyShowsTheScreenFirstAndDoesNotWaitLong) {
+  console.printItem("A", PrintSeparator::Stay);
+  const int flushesBefore = machine.screen.flushes;
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(machine.screen.flushes, flushesBefore + 1);
+  EXPECT_LE(machine.keys.lastWait, std::chrono::milliseconds(10));
+}
+
+TEST_F(ConsoleTest, PollKeyGivesKeysOldestFirst) {
+  machine.keys.type("1");
+  machine.keys.type(std::string{'\0', 59});
+  EXPECT_EQ(console.pollKey(), "1");
+  EXPECT_EQ(console.pollKey(), std::string({'\0', 59}));
+  EXPECT_EQ(console.pollKey(), "");
+}
+
+TEST_F(ConsoleTest, PollKeyEndsTheProgramWhenTheKeyboardIsGone) {
+  machine.keys.endWhenEmpty = true;
+  try {
+    console.pollKey();
+    FAIL() << "pollKey returned after the input ended";
+  } catch (const fakes::ProcessExited& exited) {
+    EXPECT_EQ(exited.status, 0);
+  }
+}
+
+TEST_F(ConsoleTest, ReadLineEndsWithEnterAndCtrlCEndsTheProgram) {
+  machine.keys.typeEach("ab\r");
+  EXPECT_EQ(console.readLine(), "ab");
+
+  machine.keys.typeEach("x\x03");
+  try {
+    console.readLine();
+    FAIL() << "readLine returned after Ctrl+C";
+  } catch (const fakes::ProcessExited& exited) {
+    EXPECT_EQ(exited.status, 0);
+  }
+}
+
+TEST_F(ConsoleTest, RunProgramOfAMissingFileFailsAndLeavesTheScreenAlone) {
+  console.moveCursor(3, 7);
+  try {
+    console.runProgram("ml.exe");
+    FAIL() << "runProgram returned";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.kind(), FailureKind::FileNotFound);
+  }
+  EXPECT_EQ(console.screen().cursorRow(), 3);
+  EXPECT_EQ(console.screen().cursorColumn(), 7);
+  EXPECT_EQ(machine.speaker.silences, 0);
+}
+
+TEST_F(ConsoleTest, RunProgramMapsTheReasonItCannotStart) {
+  struct Case {
+    std::errc error;
+    FailureKind kind;
+  };
+  for (const Case& c : {Case{std::errc::permission_denied, FailureKind::PathFileAccessError},
+                        Case{std::errc::too_many_files_open, FailureKind::TooManyFiles},
+                        Case{std::errc::no_such_file_or_directory, FailureKind::FileNotFound}}) {
+    class RefusingProcess final : public platform::ProcessControl {
+     public:
+      explicit RefusingProcess(std::errc error) : error_(error) {}
+      std::filesystem::path locateProgram(std::string_view) override {
+        throw std::system_error(std::make_error_code(error_));
+      }
+      [[noreturn]] void replaceProcess(const std::filesystem::path&) override { throw 0; }
+      [[noreturn]] void exitProcess(int) override { throw 0; }
+      [[noreturn]] void abortProcess(std::string_view) override { throw 0; }
+
+     private:
+      std::errc error_;
+    } refusing(c.error);
+    Console refused{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker,
+                                 machine.clock, refusing}};
+    try {
+      refused.runProgram("ml.exe");
+      FAIL() << "runProgram returned";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), c.kind) << static_cast<int>(c.error);
+    }
+  }
+}
+
+TEST_F(ConsoleTest, RunProgramEndsTheLineThenHandsOver) {
+  machine.process.programs["vemra.EXE"] = "/tmp/vemra";
+  console.moveCursor(3, 7);
+  try {
+    console.runProgram("vemra");
+    FAIL() << "runProgram returned";
+  } catch (const fakes::ProcessReplaced& replaced) {
+    EXPECT_EQ(replaced.program, "/tmp/vemra");
+  }
+  EXPECT_EQ(machine.process.lookedFor.back(), "vemra.EXE");
+  EXPECT_EQ(console.screen().cursorRow(), 4);
+  EXPECT_EQ(console.screen().cursorColumn(), 1);
+  EXPECT_GE(machine.speaker.silences, 1);
+}
+
+TEST_F(ConsoleTest, AbortReportsTheFailureOnOneLine) {
+  try {
+    console.abortWith(Failure(FailureKind::InputPastEndOfFile));
+    FAIL() << "abortWith returned";
+  } catch (const fakes::ProcessAborted& aborted) {
+    EXPECT_EQ(aborted.report, "Input past end of file (62)");
+  }
+}
+
+TEST_F(ConsoleTest, DateAndTimeComeFromTheClockOnEveryCall) {
+  machine.clock.wallTime = {2024, 12, 25, 23, 59, 59, 50};
+  EXPECT_EQ(console.currentDateText(), "12-25-2024");
+  EXPECT_EQ(console.currentTimeText(), "24:00:00");
+  machine.clock.wallTime = {2024, 12, 26, 0, 0, 0, 49};
+  EXPECT_EQ(console.currentDateText(), "12-26-2024");
+  EXPECT_EQ(console.currentTimeText(), "00:00:00");
+}
+
+TEST_F(ConsoleTest, KeyboardLocksReachThePort) {
+  console.setKeyboardLocks(0x60);
+  console.setKeyboardLocks(0x20);
+  EXPECT_EQ(machine.locks.written, (std::vector<std::uint8_t>{0x60, 0x20}));
+}
+
+}  // namespace
+}  // namespace vemra

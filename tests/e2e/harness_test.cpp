@@ -1,0 +1,171 @@
+// The end-to-end harness itself, proven against small shell programs.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/workspace.h"
+
+namespace vemra::e2e {
+namespace {
+
+using namespace std::chrono;
+
+class EndToEndHarness : public ::testing::Test {
+ protected:
+  LaunchOptions shell(const std::string& script) const {
+    LaunchOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", script};
+    options.workingDirectory = workspace.currentDirectory();
+    return options;
+  }
+
+  Workspace workspace;
+};
+
+TEST_F(EndToEndHarness, ReadsTextPositionAndCursorThroughTheEmulator) {
+  PtyTerminal terminal(shell(R"(printf '\033[5;10Hhello \342\206\220\342\210\232'; sleep 30)"));
+  ASSERT_TRUE(terminal.waitForText(5, 10, "hello ←√")) << terminal.screenDump();
+  EXPECT_EQ(terminal.rowText(5), "         hello ←√");
+  EXPECT_EQ(terminal.cell(5, 16).text, U"←");
+  EXPECT_EQ(terminal.cell(5, 1).text, U" ");
+  EXPECT_EQ(terminal.cursor(), (CursorPosition{5, 18}));
+  EXPECT_TRUE(terminal.rawOutput().find("hello") != std::string::npos);
+}
+
+struct ColourCase {
+  const char* sequence;  // SGR parameters
+  int foreground;
+  int background;
+  bool blink;
+  bool bold;
+};
+
+TEST_F(EndToEndHarness, MapsTerminalColoursToPcColourNumbers) {
+  const ColourCase cases[] = {
+      {"0", 7, 0, false, false},         // terminal defaults
+      {"31;44", 4, 1, false, false},     // ANSI red on blue
+      {"32", 2, 0, false, false},        // green stays green
+      {"33;46", 6, 3, false, false},     // ANSI yellow is PC brown; cyan
+      {"94", 9, 0, false, false},        // bright blue
+      {"5;96", 11, 0, true, false},      // blinking bright cyan
+      {"1;38;5;11", 14, 0, false, true},  // indexed 11 is bright yellow
+      {"38;5;13", 13, 0, false, false},  // light magenta
+      {"38;5;231", 15, 0, false, false},  // white of the colour cube
+      {"38;2;170;0;0", 4, 0, false, false},  // RGB red
+      {"7;34", 0, 1, false, false},      // reverse video swaps the colours
+  };
+  std::string script = "printf '";
+  for (const auto& c : cases) {
+    script += std::string("\\033[0;") + c.sequence + "mX";
+  }
+  script += "\\033[0m'; sleep 30";
+  PtyTerminal terminal(shell(script));
+  ASSERT_TRUE(terminal.waitForText(1, 1, std::string(std::size(cases), 'X')))
+      << terminal.screenDump();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const ScreenCell cell = terminal.cell(1, static_cast<int>(i) + 1);
+    SCOPED_TRACE(cases[i].sequence);
+    EXPECT_EQ(cell.foreground, cases[i].foreground);
+    EXPECT_EQ(cell.background, cases[i].background);
+    EXPECT_EQ(cell.blink, cases[i].blink);
+    EXPECT_EQ(cell.bold, cases[i].bold);
+  }
+}
+
+TEST_F(EndToEndHarness, TracksCursorVisibilityAndAlternateScreenFromTput) {
+  PtyTerminal terminal(shell("tput smcup; tput civis; printf ready; sleep 30"));
+  ASSERT_TRUE(terminal.waitForText(1, 1, "ready")) << terminal.screenDump();
+  EXPECT_TRUE(terminal.altScreen());
+  EXPECT_FALSE(terminal.cursorVisible());
+  terminal.send("x");  // nothing reads it; the terminal echoes it
+  terminal.signal(SIGKILL);
+  EXPECT_EQ(terminal.waitForExit(), ProcessEnd::signalled(SIGKILL));
+}
+
+TEST_F(EndToEndHarness, KeysTypedReachTheProgram) {
+  PtyTerminal terminal(shell(R"(read line; printf '\033[3;1Hgot <%s>' "$line"; sleep 30)"));
+  terminal.send("abc\r");
+  EXPECT_TRUE(terminal.waitForText(3, 1, "got <abc>")) << terminal.screenDump();
+}
+
+TEST_F(EndToEndHarness, ReportsExitStatusAndSignal) {
+  PtyTerminal exits(shell("exit 3"));
+  EXPECT_EQ(exits.waitForExit(), ProcessEnd::exited(3));
+
+  PtyTerminal sleeps(shell("printf up; sleep 30"));
+  ASSERT_TRUE(sleeps.waitForText(1, 1, "up"));
+  EXPECT_TRUE(sleeps.running());
+  sleeps.signal(SIGTERM);
+  EXPECT_EQ(sleeps.waitForExit(), ProcessEnd::signalled(SIGTERM));
+}
+
+TEST_F(EndToEndHarness, WaitUntilGivesUpWhenTheProgramHasEnded) {
+  PtyTerminal terminal(shell("printf done"));
+  const auto started = steady_clock::now();
+  EXPECT_FALSE(terminal.waitUntil([&] { return terminal.rowText(1) == "never"; }));
+  EXPECT_LT(steady_clock::now() - started, kPatience / 2);
+  EXPECT_EQ(terminal.rowText(1), "done");
+}
+
+TEST_F(EndToEndHarness, HangingUpEndsAProgramThatReadsTheTerminal) {
+  PtyTerminal terminal(shell("printf waiting; read line"));
+  ASSERT_TRUE(terminal.waitForText(1, 1, "waiting"));
+  terminal.hangUp();
+  EXPECT_EQ(terminal.waitForExit(), ProcessEnd::signalled(SIGHUP));
+}
+
+TEST_F(EndToEndHarness, ShowsTheTerminalModesTheProgramLeft) {
+  PtyTerminal plain(shell("exit 0"));
+  ASSERT_TRUE(plain.waitForExit());
+  EXPECT_NE(plain.terminalModes().c_lflag & ECHO, 0U);
+  EXPECT_NE(plain.terminalModes().c_lflag & ICANON, 0U);
+
+  PtyTerminal raw(shell("stty -echo -icanon"));
+  ASSERT_EQ(raw.waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(raw.terminalModes().c_lflag & ECHO, 0U);
+  EXPECT_EQ(raw.terminalModes().c_lflag & ICANON, 0U);
+}
+
+TEST_F(EndToEndHarness, PipesStandardInputAndCapturesStandardOutput) {
+  auto options = shell(R"(read line; echo "out <$line>"; [ -t 0 ] || printf 'in is a pipe' >&2)");
+  options.standardInput = "piped\n";
+  options.standardOutput = workspace.root() / "stdout.txt";
+  PtyTerminal terminal(options);
+  ASSERT_EQ(terminal.waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(workspace.read(workspace.root() / "stdout.txt"), "out <piped>\n");
+  EXPECT_EQ(terminal.rowText(1), "in is a pipe");
+}
+
+TEST_F(EndToEndHarness, FakeClockRunsOnAcrossAnExecWithoutTouchingTheMonotonicClock) {
+  auto options = shell(
+      "date '+%F %T'; sleep 2.2; exec sh -c \"date '+%F %T'; "
+      "python3 -c 'import time; print(int(time.monotonic()))' 2>/dev/null || echo none\"");
+  options.clockStart = sys_days{1990y / May / 15} + 23h + 59min + 58s;
+  PtyTerminal terminal(options);
+  ASSERT_EQ(terminal.waitForExit(), ProcessEnd::exited(0)) << terminal.screenDump();
+  const auto harnessMonotonic = duration_cast<seconds>(steady_clock::now().time_since_epoch());
+  EXPECT_EQ(terminal.rowText(1), "1990-05-15 23:59:58");
+  EXPECT_TRUE(terminal.rowText(2).starts_with("1990-05-16 00:00:0")) << terminal.screenDump();
+  if (terminal.rowText(3) != "none") {  // without python3 the monotonic clock goes unchecked
+    EXPECT_NEAR(std::stol(terminal.rowText(3)), harnessMonotonic.count(), 2)
+        << terminal.screenDump();
+  }
+}
+
+TEST_F(EndToEndHarness, WorkspaceWritesCrLfAppointmentsAndScripts) {
+  workspace.writeAppointments({"05-15-90,Dentist", "06-01-90,Holiday"});
+  EXPECT_EQ(workspace.read(workspace.drive() / "app.txt"),
+            "05-15-90,Dentist\r\n06-01-90,Holiday\r\n");
+  const auto script = workspace.writeScript("tool", "echo ran");
+  const auto notRunnable = workspace.writeScript("plain", "echo ran", false);
+  using std::filesystem::perms;
+  EXPECT_NE(std::filesystem::status(script).permissions() & perms::owner_exec, perms::none);
+  EXPECT_EQ(std::filesystem::status(notRunnable).permissions() & perms::owner_exec, perms::none);
+}
+
+}  // namespace
+}  // namespace vemra::e2e

@@ -1,0 +1,137 @@
+// The program on a real terminal: glyphs and colours as a terminal shows them, terminal modes,
+// the ends that come from the terminal or a signal, and keys and screen through pipes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "tests/e2e/vemra_session.h"
+
+namespace vemra::e2e {
+namespace {
+
+using EndToEndPlatform = VemraTest;
+
+TEST_F(EndToEndPlatform, TitleScreenShowsCodePage437GlyphsInPcColours) {
+  workspace.writeAppointments({});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+
+  EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
+  EXPECT_EQ(terminal->cell(2, 39).text, U"\u221A");  // character 251, the check mark
+  EXPECT_TRUE(showsInColour(*terminal, 2, 46, "by T. Orwynd", kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 4, 9, "  Today is 05-15-1990", kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 4, 32, "APPOINTMENTS", kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 5, 7, kRule, kGreen));
+  EXPECT_TRUE(showsInColour(*terminal, 6, 13, "(+)Bold yellow = Tomorrow...", kYellow));
+  EXPECT_TRUE(showsInColour(*terminal, 6, 41, "(*)Flashing cyan = Today", kLightCyan));
+  EXPECT_EQ(terminal->rowText(1), "");
+  EXPECT_EQ(terminal->rowText(3), "");
+  EXPECT_EQ(terminal->rowText(7), "");
+
+  EXPECT_FALSE(terminal->altScreen());
+  EXPECT_FALSE(terminal->cursorVisible());
+}
+
+TEST_F(EndToEndPlatform, ControlBytesInANoteShowAsGlyphsAndLeaveTheTerminalAlone) {
+  // Escape sequences that would clear the screen, switch to the alternate screen, turn text red,
+  // show the cursor and reset the terminal if they reached it as bytes; then the other bytes
+  // below 32 that show as glyphs, and some above 126.
+  const std::string note =
+      "\x1b[2J\x1b[?1049h\x1b[31mRED\x1b[?25h\x1b"
+      "c"
+      "\x01\x02\x03\x04\x05\x06\x08\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19"
+      "\x7f\xb0\xdb\xe1";
+  workspace.writeAppointments({"05-20-90," + note, "05-21-90,After"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+
+  EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-20-90", kGreen));
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29,
+                            "←[2J←[?1049h←[31mRED←[?25h←c☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓⌂░█ß", kGreen));
+  EXPECT_EQ(terminal->cell(9, 80).text, U" ") << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-21-90", kGreen));
+  EXPECT_TRUE(showsInColour(*terminal, 10, 29, "After", kGreen));
+
+  // Everything else as it was, and no terminal mode switched.
+  EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 6, 13, "(+)Bold yellow = Tomorrow...", kYellow));
+  EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  2", kGreen));
+  for (int row = 11; row <= 20; ++row) {
+    EXPECT_EQ(terminal->rowText(row), "") << "row " << row << "\n" << terminal->screenDump();
+  }
+  EXPECT_FALSE(terminal->altScreen());
+  EXPECT_FALSE(terminal->cursorVisible());
+}
+
+TEST_F(EndToEndPlatform, SigtermRestoresTheTerminalModesAndEndsByTheSignal) {
+  workspace.writeAppointments({});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  const termios whileRunning = terminal->terminalModes();
+  ASSERT_EQ(whileRunning.c_lflag & (ECHO | ICANON), 0U) << "the program reads keys raw";
+
+  terminal->signal(SIGTERM);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(SIGTERM));
+  const termios afterwards = terminal->terminalModes();
+  EXPECT_NE(afterwards.c_lflag & ECHO, 0U);
+  EXPECT_NE(afterwards.c_lflag & ICANON, 0U);
+  EXPECT_TRUE(terminal->cursorVisible());
+}
+
+TEST_F(EndToEndPlatform, EndsWhenTheTerminalHangsUp) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->hangUp();
+  EXPECT_TRUE(terminal->waitForExit().has_value()) << "still running after the hang-up";
+}
+
+TEST_F(EndToEndPlatform, EndsAtThePagingPromptWhenTheTerminalHangsUp) {
+  std::vector<std::string> lines(12, "04-01-90,Not listed");
+  workspace.writeAppointments(lines);
+  auto terminal = launch();
+  ASSERT_TRUE(terminal->waitForText(24, 15, kPagingPrompt)) << terminal->screenDump();
+  terminal->hangUp();
+  EXPECT_TRUE(terminal->waitForExit().has_value()) << "still running after the hang-up";
+}
+
+TEST_F(EndToEndPlatform, PipedKeyOneExitsWithStatusZero) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto launchOptions = options();
+  launchOptions.standardInput = "1";
+  auto terminal = launch(launchOptions);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_NE(terminal->rawOutput().find("Dentist"), std::string::npos) << "the listing was shown";
+  EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+}
+
+TEST_F(EndToEndPlatform, PipedKeysUsedUpEndTheProgramWithStatusZero) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto launchOptions = options();
+  launchOptions.standardInput = "3a";  // keys that do nothing in the menu, then the end
+  auto terminal = launch(launchOptions);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_EQ(terminal->textAt(22, 11, static_cast<int>(kMenuText.size())), kMenuText)
+      << "the screen keeps what it showed\n"
+      << terminal->screenDump();
+}
+
+TEST_F(EndToEndPlatform, StandardOutputThatIsNoTerminalGetsAReadableReportOfTheScreen) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto launchOptions = options();
+  launchOptions.standardInput = "";
+  launchOptions.standardOutput = workspace.root() / "screen.txt";
+  auto terminal = launch(launchOptions);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+
+  const std::string report = workspace.read(workspace.root() / "screen.txt");
+  EXPECT_TRUE(isValidUtf8(report));
+  EXPECT_EQ(report.find('\x1b'), std::string::npos) << "no terminal control sequences:\n"
+                                                    << report;
+  EXPECT_NE(report.find(kBanner), std::string::npos) << report;
+  EXPECT_NE(report.find("  Today is 05-15-1990"), std::string::npos) << report;
+  EXPECT_NE(report.find("05-15-90      Dentist"), std::string::npos) << report;
+  EXPECT_NE(report.find(kMenuText), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace vemra::e2e

@@ -1,0 +1,124 @@
+#include "tests/e2e/vemra_session.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace vemra::e2e {
+
+namespace {
+
+// The length of the UTF-8 sequence a lead byte starts, or 0 when it cannot start one.
+int sequenceLength(unsigned char lead) {
+  if (lead < 0x80) {
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LaunchOptions VemraTest::options(std::optional<sys_seconds> clockStart) const {
+  LaunchOptions launchOptions;
+  launchOptions.program = VEMRA_BINARY;
+  launchOptions.workingDirectory = workspace.currentDirectory();
+  launchOptions.environment = {{"VEMRA_DRIVE", workspace.drive().string()}};
+  launchOptions.clockStart = clockStart;
+  return launchOptions;
+}
+
+std::unique_ptr<PtyTerminal> VemraTest::launch(const LaunchOptions& launchOptions) const {
+  return std::make_unique<PtyTerminal>(launchOptions);
+}
+
+std::unique_ptr<PtyTerminal> VemraTest::launch(sys_seconds clockStart) const {
+  return launch(options(clockStart));
+}
+
+void VemraTest::linkVemraIntoCurrentDirectory() const {
+  std::filesystem::create_symlink(VEMRA_BINARY, workspace.currentDirectory() / "vemra");
+}
+
+bool waitForMenu(PtyTerminal& terminal) { return terminal.waitForText(22, 11, kMenuText); }
+
+bool waitForMissingDataScreen(PtyTerminal& terminal) {
+  return terminal.waitUntil([&] {
+    return terminal.textAt(11, 25, 27) == kNoAppointments &&
+           terminal.textAt(13, 25, 26) == kPressEnter;
+  });
+}
+
+::testing::AssertionResult showsInColour(const PtyTerminal& terminal, int row, int column,
+                                         std::string_view utf8, int foreground, bool blink) {
+  const std::u32string expected = fromUtf8(utf8);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const int at = column + static_cast<int>(i);
+    const ScreenCell cell = terminal.cell(row, at);
+    std::ostringstream problem;
+    if (cell.text != std::u32string(1, expected[i])) {
+      problem << "reads \"" << toUtf8(cell.text) << "\" instead of \""
+              << toUtf8(std::u32string(1, expected[i])) << "\"";
+    } else if (cell.background != 0) {
+      problem << "has background " << cell.background << " instead of 0";
+    } else if (expected[i] != U' ' && cell.foreground != foreground) {
+      problem << "has foreground " << cell.foreground << " instead of " << foreground;
+    } else if (expected[i] != U' ' && cell.blink != blink) {
+      problem << (blink ? "does not blink" : "blinks");
+    }
+    if (!problem.str().empty()) {
+      return ::testing::AssertionFailure()
+             << "row " << row << ", column " << at << " " << problem.str() << " (expected \""
+             << utf8 << "\" from column " << column << ")\n"
+             << terminal.screenDump();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string columns(const PtyTerminal& terminal, int row, int first, int last) {
+  return terminal.textAt(row, first, last - first + 1);
+}
+
+std::u32string fromUtf8(std::string_view utf8) {
+  std::u32string text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = sequenceLength(lead);
+    if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
+      throw std::invalid_argument("not UTF-8");
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    text += c;
+    i += static_cast<std::size_t>(length);
+  }
+  return text;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const int length = sequenceLength(static_cast<unsigned char>(bytes[i]));
+    if (length == 0 || i + static_cast<std::size_t>(length) > bytes.size()) {
+      return false;
+    }
+    for (int k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+}  // namespace vemra::e2e

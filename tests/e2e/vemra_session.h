@@ -1,0 +1,67 @@
+// What the end-to-end tests of vemra share: the built binary started in a fresh workspace, the
+// screen texts the program shows, and checks of text and colour on the emulated screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tests/e2e/pty_terminal.h"
+#include "tests/e2e/workspace.h"
+
+namespace vemra::e2e {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+// 15 May 1990, nine in the morning: an ordinary day in the middle of a 31-day month.
+inline constexpr sys_seconds kOrdinaryDay{sys_days{1990y / May / 15} + 9h};
+
+inline constexpr std::string_view kBanner = "Morrowlet 2.6    √";
+inline constexpr std::string_view kRule =
+    "----------------------------------------------------------------";
+inline constexpr std::string_view kMenuText =
+    "[[[[[[ 1) Exit to system or  ==  2) Call Morrowlet ]]]]]]";
+inline constexpr std::string_view kNoAppointments = "NO APPOINTMENTS WAITING !!!";
+inline constexpr std::string_view kPressEnter = "Press ENTER to continue > ";
+inline constexpr std::string_view kPagingPrompt = "Press any key for more ";
+
+// PC colour numbers as the screen shows them.
+inline constexpr int kGreen = 2;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kLightMagenta = 13;
+inline constexpr int kYellow = 14;
+inline constexpr int kBrightWhite = 15;
+
+class VemraTest : public ::testing::Test {
+ protected:
+  // The built binary with the workspace's drive and current directory and the clock set.
+  LaunchOptions options(std::optional<sys_seconds> clockStart = kOrdinaryDay) const;
+  std::unique_ptr<PtyTerminal> launch(const LaunchOptions& launchOptions) const;
+  std::unique_ptr<PtyTerminal> launch(sys_seconds clockStart = kOrdinaryDay) const;
+  // A `vemra` in the current directory that the midnight restart can start.
+  void linkVemraIntoCurrentDirectory() const;
+
+  Workspace workspace;
+};
+
+bool waitForMenu(PtyTerminal& terminal);
+bool waitForMissingDataScreen(PtyTerminal& terminal);
+
+// Whether `utf8` stands from row, column on, every cell on a black background, and every
+// non-blank cell in `foreground` with the blink state given.
+::testing::AssertionResult showsInColour(const PtyTerminal& terminal, int row, int column,
+                                         std::string_view utf8, int foreground,
+                                         bool blink = false);
+
+// The text between two columns (inclusive), blanks kept.
+std::string columns(const PtyTerminal& terminal, int row, int first, int last);
+
+std::u32string fromUtf8(std::string_view utf8);
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace vemra::e2e

@@ -1,0 +1,63 @@
+// A real Console over the fake machine, with readers for what the screen shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "tests/fakes/fake_platform.h"
+
+namespace vemra::testing {
+
+// The attribute of a cell written in a foreground colour on black (16 and above blink).
+constexpr std::uint8_t onBlack(int foreground) {
+  return static_cast<std::uint8_t>((foreground & 0x0F) | (foreground >= 16 ? 0x80 : 0));
+}
+
+struct ConsoleOnFakes {
+  fakes::FakeMachine machine;
+  Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker,
+                               machine.clock, machine.process}};
+
+  void setToday(int year, int month, int day) {
+    machine.clock.wallTime.year = year;
+    machine.clock.wallTime.month = month;
+    machine.clock.wallTime.day = day;
+  }
+  void setTime(int hour, int minute, int second, int hundredths = 0) {
+    machine.clock.wallTime.hour = hour;
+    machine.clock.wallTime.minute = minute;
+    machine.clock.wallTime.second = second;
+    machine.clock.wallTime.hundredths = hundredths;
+  }
+
+  // The characters of a row from one column to another, both included.
+  std::string text(int row, int firstColumn, int lastColumn) const {
+    std::string shown;
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      shown.push_back(static_cast<char>(console.screen().cellAt(row, column).glyph));
+    }
+    return shown;
+  }
+  std::string row(int rowNumber) const { return text(rowNumber, 1, platform::kScreenColumns); }
+  std::uint8_t attribute(int row, int column) const {
+    return console.screen().cellAt(row, column).attribute;
+  }
+  // Whether every cell of the range has the attribute.
+  bool allIn(int row, int firstColumn, int lastColumn, std::uint8_t wanted) const {
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      if (attribute(row, column) != wanted) {
+        return false;
+      }
+    }
+    return true;
+  }
+  bool rowIsBlank(int rowNumber) const {
+    return row(rowNumber) == std::string(platform::kScreenColumns, ' ');
+  }
+  int cursorRow() const { return console.screen().cursorRow(); }
+  int cursorColumn() const { return console.screen().cursorColumn(); }
+  int foreground() const { return console.screen().colours().foreground; }
+};
+
+}  // namespace vemra::testing

@@ -1,0 +1,382 @@
+#include "reminder/reminder_run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/pc_keys.h"
+#include "tests/reminder/console_on_fakes.h"
+
+namespace vemra {
+namespace {
+
+using testing::ConsoleOnFakes;
+using testing::onBlack;
+
+constexpr std::uint8_t kStartUpLocks = 0x60;
+constexpr std::uint8_t kLeavingLocks = 0x20;
+constexpr int kGreen = 2;
+constexpr int kLightCyan = 11;
+constexpr int kYellow = 14;
+
+// How the run ended, as the fake process saw it.
+struct RunEnd {
+  enum class Kind { Exited, Replaced, Aborted } kind;
+  int status = 0;
+  std::filesystem::path program;
+};
+
+// A whole run on the fake machine, with a temporary directory as the drive.
+class ReminderRunTest : public ::testing::Test {
+ protected:
+  ReminderRunTest() : root_(makeDriveRoot()), drive_(root_) {
+    fakes.setToday(1990, 5, 15);
+    fakes.setTime(12, 0, 0);
+  }
+  ~ReminderRunTest() override { std::filesystem::remove_all(root_); }
+
+  void writeAppointments(const std::string& content) {
+    std::ofstream(root_ / "app.txt", std::ios::binary) << content;
+  }
+  void writeRecords(int count, const std::string& record) {
+    std::string content;
+    for (int i = 0; i < count; ++i) {
+      content += record;
+    }
+    writeAppointments(content);
+  }
+  // The keyboard ends once the typed keys are used up, which ends the program at the next poll.
+  void typeThenEndInput(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      fakes.machine.keys.type(key);
+    }
+    fakes.machine.keys.endWhenEmpty = true;
+  }
+
+  RunEnd run() {
+    try {
+      ReminderRun(fakes.console, drive_);
+    } catch (const fakes::ProcessExited& exited) {
+      return {RunEnd::Kind::Exited, exited.status, {}};
+    } catch (const fakes::ProcessReplaced& replaced) {
+      return {RunEnd::Kind::Replaced, 0, replaced.program};
+    } catch (const fakes::ProcessAborted&) {
+      return {RunEnd::Kind::Aborted, 1, {}};
+    }
+  }
+
+  bool screenIsBlank() const {
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+      if (!fakes.rowIsBlank(row)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void expectMissingDataScreen(int colour) const {
+    EXPECT_EQ(fakes.text(11, 25, 51), "NO APPOINTMENTS WAITING !!!");
+    EXPECT_TRUE(fakes.allIn(11, 25, 51, onBlack(colour)));
+    EXPECT_EQ(fakes.text(13, 25, 50), "Press ENTER to continue > ");
+    EXPECT_TRUE(fakes.allIn(13, 25, 50, onBlack(colour)));
+    EXPECT_TRUE(fakes.rowIsBlank(2)) << "the title is cleared";
+    EXPECT_EQ(fakes.machine.speaker.bells.size(), 1U);
+  }
+
+  ConsoleOnFakes fakes;
+
+ private:
+  static std::filesystem::path makeDriveRoot() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vemra-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a temporary drive");
+    }
+    return pattern;
+  }
+  std::filesystem::path root_;
+  platform::Drive drive_;
+};
+
+TEST_F(ReminderRunTest, StartUpDrawsTheTitleScreen) {
+  writeAppointments("");
+  typeThenEndInput({});
+  EXPECT_EQ(run().kind, RunEnd::Kind::Exited);
+
+  EXPECT_EQ(fakes.text(2, 22, 39), "Morrowlet 2.6    \xFB");
+  EXPECT_TRUE(fakes.allIn(2, 22, 39, onBlack(kLightCyan)));
+  EXPECT_EQ(fakes.text(2, 40, 57), "      by T. Orwynd");
+  EXPECT_TRUE(fakes.allIn(2, 46, 57, onBlack(kLightCyan)));
+  EXPECT_EQ(fakes.text(4, 1, 43), "          Today is 05-15-1990  APPOINTMENTS");
+  EXPECT_TRUE(fakes.allIn(4, 9, 29, onBlack(kLightCyan)));
+  EXPECT_TRUE(fakes.allIn(4, 32, 43, onBlack(kLightCyan)));
+  EXPECT_EQ(fakes.row(5), std::string(6, ' ') + std::string(64, '-') + std::string(10, ' '));
+  EXPECT_TRUE(fakes.allIn(5, 7, 70, onBlack(kGreen)));
+  EXPECT_EQ(fakes.text(6, 13, 64), "(+)Bold yellow = Tomorrow...(*)Flashing cyan = Today");
+  EXPECT_TRUE(fakes.allIn(6, 13, 40, onBlack(kYellow)));
+  EXPECT_TRUE(fakes.allIn(6, 41, 64, onBlack(kLightCyan)));
+  for (int row : {1, 3, 7, 8, 9, 23, 24, 25}) {
+    EXPECT_TRUE(fakes.rowIsBlank(row)) << "row " << row;
+  }
+
+  EXPECT_EQ(fakes.machine.locks.written, std::vector<std::uint8_t>{kStartUpLocks});
+  EXPECT_EQ(fakes.machine.screen.border, 0);
+  const auto& tones = fakes.machine.speaker.tones;
+  ASSERT_EQ(tones.size(), 2U);
+  EXPECT_EQ(tones[0].frequency_hz, 3500);
+  EXPECT_EQ(tones[0].length, ToneTimer::toneLength(1));
+  EXPECT_EQ(tones[1].frequency_hz, 4000);
+  EXPECT_EQ(tones[1].length, ToneTimer::toneLength(2));
+}
+
+TEST_F(ReminderRunTest, AnEmptyFileCountsNoRecords) {
+  writeAppointments("");
+  typeThenEndInput({});
+  run();
+  EXPECT_EQ(fakes.text(4, 32, 50), "APPOINTMENTS =  0  ");
+  EXPECT_TRUE(fakes.allIn(4, 44, 48, onBlack(kGreen)));
+  EXPECT_TRUE(fakes.rowIsBlank(20));
+}
+
+TEST_F(ReminderRunTest, ListsAWorkedPage) {
+  writeAppointments(
+      "05-15-90,Dentist\r\n05-16-90,Call the bank\r\n05-20-90,Meeting\r\n"
+      "04-30-90,Tax return\r\n06-01-90,Holiday\r\n");
+  typeThenEndInput({});
+  run();
+
+  EXPECT_EQ(fakes.text(9, 1, 35), "           *  05-15-90      Dentist");
+  EXPECT_EQ(fakes.attribute(9, 12), onBlack(15));
+  EXPECT_TRUE(fakes.allIn(9, 15, 22, onBlack(27)));
+  EXPECT_TRUE(fakes.allIn(9, 29, 35, onBlack(kLightCyan)));
+  EXPECT_EQ(fakes.text(10, 1, 41), "           +  05-16-90      Call the bank");
+  EXPECT_TRUE(fakes.allIn(10, 12, 41, onBlack(kYellow)));
+  EXPECT_EQ(fakes.text(11, 1, 35), "              05-20-90      Meeting");
+  EXPECT_TRUE(fakes.allIn(11, 15, 35, onBlack(kGreen)));
+  EXPECT_EQ(fakes.text(12, 1, 35), "              06-01-90      Holiday");
+  EXPECT_TRUE(fakes.rowIsBlank(13));
+  EXPECT_EQ(fakes.text(4, 32, 50), "APPOINTMENTS =  5  ");
+
+  EXPECT_EQ(fakes.row(21), std::string(6, ' ') + std::string(64, '-') + std::string(10, ' '));
+  EXPECT_EQ(fakes.text(22, 11, 67), "[[[[[[ 1) Exit to system or  ==  2) Call Morrowlet ]]]]]]");
+  EXPECT_TRUE(fakes.allIn(22, 11, 67, onBlack(kGreen)));
+  EXPECT_TRUE(fakes.rowIsBlank(20));
+}
+
+TEST_F(ReminderRunTest, AContinuationPageAfterTenRecordsCountsAfresh) {
+  struct Row {
+    int records;
+    const char* count;
+  };
+  for (const Row row : {Row{10, " =  0 "}, Row{11, " =  1 "}}) {
+    SCOPED_TRACE(row.records);
+    writeRecords(row.records, "01-01-80,Long ago\r\n");
+    typeThenEndInput({"x"});
+    run();
+    // The count overwrites the end of the page's heading, in the colour the prompt left.
+    EXPECT_EQ(fakes.text(4, 32, 49), std::string(" Appointment") + row.count);
+    EXPECT_TRUE(fakes.allIn(4, 44, 48, onBlack(kLightCyan)));
+    EXPECT_TRUE(fakes.rowIsBlank(24));
+  }
+}
+
+TEST_F(ReminderRunTest, TheSpaceBarAtThePromptCountsTheWholeRest) {
+  writeRecords(25, "01-01-80,Long ago\r\n");
+  typeThenEndInput({" "});
+  run();
+  EXPECT_EQ(fakes.text(4, 32, 50), "APPOINTMENTS =  25 ");
+  EXPECT_EQ(fakes.text(24, 15, 37), "Press any key for more ");
+}
+
+TEST_F(ReminderRunTest, ListedLinesAfterTheSpaceBarOverwriteTheTitlePage) {
+  writeRecords(11, "05-20-90,Meeting\r\n");
+  typeThenEndInput({" "});
+  run();
+  // The eleventh line goes where the prompt left the cursor, over the rule.
+  EXPECT_EQ(fakes.text(5, 1, 35), "              05-20-90      Meeting");
+  EXPECT_EQ(fakes.text(18, 15, 22), "05-20-90");
+}
+
+TEST_F(ReminderRunTest, AMissingFileShowsTheMissingDataScreen) {
+  typeThenEndInput({"a", "b", "c"});
+  EXPECT_EQ(run().kind, RunEnd::Kind::Aborted) << "the keyboard ended before ENTER";
+  expectMissingDataScreen(kGreen);
+  EXPECT_EQ(fakes.text(13, 51, 53), "abc");
+  EXPECT_EQ(fakes.machine.speaker.tones.size(), 2U);
+  EXPECT_EQ(fakes.machine.locks.written, std::vector<std::uint8_t>{kStartUpLocks});
+}
+
+TEST_F(ReminderRunTest, TheMissingDataScreenEndsAfterEnter) {
+  for (const std::vector<std::string>& keys :
+       {std::vector<std::string>{"\r"}, std::vector<std::string>{"n", "o", "\r"}}) {
+    fakes.machine.speaker.bells.clear();
+    for (const std::string& key : keys) {
+      fakes.machine.keys.type(key);
+    }
+    const RunEnd end = run();
+    EXPECT_EQ(end.kind, RunEnd::Kind::Exited);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_TRUE(screenIsBlank());
+    EXPECT_EQ(fakes.machine.speaker.bells.size(), 1U);
+  }
+  EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kStartUpLocks}));
+}
+
+TEST_F(ReminderRunTest, ADateFieldWithoutNoteEndsInTheColourTheListingLeft) {
+  // On 30 April the 1st of May is tomorrow by a rule that leaves yellow in force.
+  fakes.setToday(1990, 4, 30);
+  writeAppointments("05-01-90,Party\r\n12-25-90\r\n");
+  typeThenEndInput({});
+  run();
+  expectMissingDataScreen(kYellow);
+}
+
+TEST_F(ReminderRunTest, KeyOneExitsWithNumLockAloneOn) {
+  writeAppointments("05-15-90,Dentist\r\n");
+  fakes.machine.keys.type("1");
+  const RunEnd end = run();
+  EXPECT_EQ(end.kind, RunEnd::Kind::Exited);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_TRUE(screenIsBlank());
+  EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kLeavingLocks}));
+}
+
+TEST_F(ReminderRunTest, KeyTwoStartsTheCompanionProgram) {
+  writeAppointments("05-15-90,Dentist\r\n");
+  fakes.machine.process.programs["ml.exe"] = "/drive/ML.EXE";
+  fakes.machine.keys.type("2");
+  const RunEnd end = run();
+  EXPECT_EQ(end.kind, RunEnd::Kind::Replaced);
+  EXPECT_EQ(end.program, "/drive/ML.EXE");
+  EXPECT_TRUE(fakes.rowIsBlank(4));
+  EXPECT_TRUE(fakes.rowIsBlank(22));
+  EXPECT_EQ(fakes.machine.locks.written, std::vector<std::uint8_t>{kStartUpLocks});
+}
+
+TEST_F(ReminderRunTest, AMissingCompanionProgramShowsTheMissingDataScreen) {
+  writeAppointments("05-15-90,Dentist\r\n");
+  typeThenEndInput({"2"});
+  run();
+  EXPECT_EQ(fakes.machine.process.lookedFor, std::vector<std::string>{"ml.exe"});
+  expectMissingDataScreen(kGreen);
+  EXPECT_EQ(fakes.machine.locks.written, std::vector<std::uint8_t>{kStartUpLocks});
+}
+
+TEST_F(ReminderRunTest, OtherKeysAreTakenOnePerTurnAndDoNothing) {
+  writeAppointments("05-15-90,Dentist\r\n");
+  for (const std::string& key :
+       {std::string("0"), std::string("3"), std::string("9"), std::string("a"), std::string(" "),
+        std::string("\r"), std::string("\x1B"), platform::scan::extendedKey(platform::scan::kF1),
+        platform::scan::extendedKey(platform::scan::kUp), std::string("1")}) {
+    fakes.machine.keys.type(key);
+  }
+  const RunEnd end = run();
+  EXPECT_EQ(end.kind, RunEnd::Kind::Exited);
+  EXPECT_EQ(fakes.machine.keys.polls, 10);
+  EXPECT_TRUE(fakes.machine.process.lookedFor.empty());
+  EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kLeavingLocks}));
+}
+
+TEST_F(ReminderRunTest, KeysTypedDuringTheListingActInTheMenu) {
+  writeRecords(10, "01-01-80,Long ago\r\n");
+  // "x" ends the paging prompt; "1" waits and exits from the menu's first turn.
+  fakes.machine.keys.type("x");
+  fakes.machine.keys.type("1");
+  EXPECT_EQ(run().kind, RunEnd::Kind::Exited);
+  EXPECT_EQ(fakes.machine.keys.polls, 2);
+  EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kLeavingLocks}));
+}
+
+TEST_F(ReminderRunTest, ThePercentKeyShowsTheMissingDataScreen) {
+  writeAppointments("05-15-90,Dentist\r\n");
+  typeThenEndInput({"%"});
+  run();
+  expectMissingDataScreen(kGreen);
+}
+
+TEST_F(ReminderRunTest, TheMenuRedrawsDateAndTimeOverTheHeading) {
+  writeRecords(10, "01-01-80,Long ago\r\n");
+  fakes.setTime(23, 59, 58, 60);
+  typeThenEndInput({"x", "a"});
+  run();
+  EXPECT_EQ(fakes.text(4, 9, 29), "  Today is 05-15-1990");
+  EXPECT_EQ(fakes.text(4, 32, 48), " Appointment =  0");
+  EXPECT_EQ(fakes.text(4, 52, 66), "Time = 23:59:59");
+  EXPECT_TRUE(fakes.allIn(4, 9, 29, onBlack(kLightCyan)));
+  EXPECT_TRUE(fakes.allIn(4, 52, 66, onBlack(kLightCyan)));
+}
+
+TEST_F(ReminderRunTest, ChristmasAndPendingNotes) {
+  fakes.setToday(1990, 12, 25);
+  writeAppointments("12-25-90,Party\r\n03-01-91,Later\r\n");
+  typeThenEndInput({});
+  run();
+  EXPECT_EQ(fakes.text(20, 1, 50), "          MERRY CHRISTMAS       Appts. pending!   ");
+  EXPECT_TRUE(fakes.allIn(20, 11, 25, onBlack(kYellow)));
+  EXPECT_TRUE(fakes.allIn(20, 33, 47, onBlack(kYellow)));
+}
+
+TEST_F(ReminderRunTest, NoChristmasNoteWithoutRecords) {
+  fakes.setToday(1990, 12, 25);
+  writeAppointments("");
+  typeThenEndInput({});
+  run();
+  EXPECT_TRUE(fakes.rowIsBlank(20));
+}
+
+TEST_F(ReminderRunTest, MidnightStartsTheProgramAgainAndDropsTheKey) {
+  fakes.setToday(1990, 5, 16);
+  fakes.setTime(0, 0, 0, 20);
+  writeAppointments("05-16-90,Dentist\r\n");
+  fakes.machine.process.programs["vemra.exe"] = "/drive/VEMRA.EXE";
+  fakes.machine.keys.type("1");
+  const RunEnd end = run();
+  EXPECT_EQ(end.kind, RunEnd::Kind::Replaced);
+  EXPECT_EQ(end.program, "/drive/VEMRA.EXE");
+  EXPECT_TRUE(fakes.machine.keys.queue.empty());
+  EXPECT_EQ(fakes.text(4, 52, 66), "Time = 00:00:00");
+  EXPECT_EQ(fakes.text(9, 15, 22), "05-16-90") << "the screen is not cleared";
+  EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kLeavingLocks}));
+}
+
+TEST_F(ReminderRunTest, MidnightWithoutItsOwnProgramShowsTheMissingDataScreen) {
+  fakes.setTime(23, 59, 59, 0);
+  writeAppointments("");
+  int emptyPolls = 0;
+  fakes.machine.keys.onEmpty = [this, &emptyPolls] {
+    if (++emptyPolls == 1) {
+      fakes.setToday(1990, 5, 16);
+      fakes.setTime(0, 0, 0, 10);
+    } else {
+      fakes.machine.keys.type("\r");
+    }
+  };
+  const RunEnd end = run();
+  EXPECT_EQ(end.kind, RunEnd::Kind::Exited);
+  EXPECT_EQ(fakes.machine.process.lookedFor, std::vector<std::string>{"vemra.exe"});
+  EXPECT_EQ(fakes.machine.speaker.bells.size(), 1U);
+  EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kLeavingLocks}));
+}
+
+TEST_F(ReminderRunTest, MenuTurnsUntilTheClockReadsMidnight) {
+  fakes.setTime(23, 59, 59, 0);
+  writeAppointments("");
+  fakes.machine.process.programs["vemra.exe"] = "/drive/VEMRA.EXE";
+  // Each idle turn moves the clock on by a quarter of a second.
+  fakes.machine.keys.onEmpty = [this] {
+    platform::LocalTime& time = fakes.machine.clock.wallTime;
+    time.hundredths += 25;
+    if (time.hundredths == 100) {
+      time = {1990, 5, 16, 0, 0, 0, 0};
+    }
+  };
+  EXPECT_EQ(run().kind, RunEnd::Kind::Replaced);
+  // At 23:59:59.50 and .75 the clock already reads 24:00:00, which is not midnight.
+  EXPECT_EQ(fakes.machine.keys.polls, 4);
+}
+
+}  // namespace
+}  // namespace vemra
