@@ -21,6 +21,7 @@ namespace code {
 constexpr char kCtrlC = 3;
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
+constexpr char kLineFeed = 10;  // ends a line read from a pipe, where lines end with LF
 constexpr char kEscape = 27;
 constexpr unsigned char kFirstPrintable = 32;
 }  // namespace code
@@ -63,7 +64,8 @@ class LineEditor {
         changed = false;
         continue;
       }
-      if (event.text == std::string_view(&code::kEnter, 1)) {
+      if (event.text == std::string_view(&code::kEnter, 1) ||
+          event.text == std::string_view(&code::kLineFeed, 1)) {
         return finish();
       }
       if (event.text == std::string_view(&code::kCtrlC, 1)) {

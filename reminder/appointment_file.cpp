@@ -139,12 +139,15 @@ void AppointmentFile::openAppointmentFile(const platform::Drive& drive) {
     closeAllFiles();
   }
   const std::filesystem::path path = drive.complete(kAppointmentFilePath);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so that a FIFO or a device in the file's place cannot hang the
+  // program; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     throw Failure(openFailureKind(errno, path));
   }
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     throw Failure(FailureKind::PathFileAccessError);
   }

@@ -93,6 +93,13 @@ TEST_F(LineReaderTest, EnterAtOnceGivesEmptyTextAndColumnOneOfTheNextRow) {
   EXPECT_EQ(rowText(6), std::string(80, ' '));
 }
 
+TEST_F(LineReaderTest, LineFeedEndsTheLineAsEnterDoes) {
+  screen.moveCursor(13, 51);
+  type({"o", "k", "\n"});
+  EXPECT_EQ(read(), "ok");
+  expectCursor(14, 1);
+}
+
 TEST_F(LineReaderTest, EchoesAtTheCursorInTheCurrentColoursAndGivesTheLineAsShown) {
   screen.setColor(14, 1);
   screen.moveCursor(3, 10);

@@ -17,7 +17,9 @@ using Keys = std::vector<std::string>;
 
 const KeyDecoder::TimePoint kStart{std::chrono::seconds(1000)};
 
-std::string extended(int scanCode) { return scan::extendedKey(static_cast<std::uint8_t>(scanCode)); }
+std::string extended(int scanCode) {
+  return scan::extendedKey(static_cast<std::uint8_t>(scanCode));
+}
 
 Keys drain(KeyDecoder& decoder) {
   Keys keys;
@@ -39,7 +41,9 @@ struct DecodeCase {
   Keys expected;
 };
 
-void PrintTo(const DecodeCase& decodeCase, std::ostream* out) { *out << decodeCase.name; }
+void PrintTo(const DecodeCase& decodeCase, std::ostream* out) {
+  *out << decodeCase.name;
+}
 
 // All bytes arrive at the same instant, as a terminal sends a sequence: the keys must come out
 // without waiting for the escape delay, and nothing may stay held.
@@ -52,7 +56,9 @@ TEST_P(KeyDecoderTable, DecodesBytesArrivingTogether) {
   EXPECT_FALSE(decoder.deadline().has_value()) << "bytes still held";
 }
 
-std::string caseName(const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; }
+std::string caseName(const testing::TestParamInfo<DecodeCase>& info) {
+  return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, KeyDecoderTable,
@@ -60,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"CarriageReturnIsEnter", "\r", {"\r"}},
                     DecodeCase{"LineFeedIsEnter", "\n", {"\r"}},
                     DecodeCase{"DeleteIsBackspace", "\x7f", {"\b"}},
-                    DecodeCase{"CtrlHIsBackspace", "\b", {"\b"}},
-                    DecodeCase{"Tab", "\t", {"\t"}},
+                    DecodeCase{"CtrlHIsBackspace", "\b", {"\b"}}, DecodeCase{"Tab", "\t", {"\t"}},
                     DecodeCase{"CtrlLetters", "\x01\x03\x1a", {"\x01", "\x03", "\x1a"}},
                     DecodeCase{"CtrlAtIsScanCode3", std::string(1, '\0'), {extended(3)}},
                     DecodeCase{"KeysKeepTheirOrder", "ab\x1b[Ac", {"a", "b", extended(72), "c"}}),
@@ -69,26 +74,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Xterm, KeyDecoderTable,
-    testing::Values(DecodeCase{"Up", "\x1b[A", {extended(72)}},
-                    DecodeCase{"Down", "\x1b[B", {extended(80)}},
-                    DecodeCase{"Right", "\x1b[C", {extended(77)}},
-                    DecodeCase{"Left", "\x1b[D", {extended(75)}},
-                    DecodeCase{"Home", "\x1b[H", {extended(71)}},
-                    DecodeCase{"End", "\x1b[F", {extended(79)}},
-                    DecodeCase{"ApplicationUp", "\x1bOA", {extended(72)}},
-                    DecodeCase{"ApplicationHome", "\x1bOH", {extended(71)}},
-                    DecodeCase{"ApplicationEnd", "\x1bOF", {extended(79)}},
-                    DecodeCase{"F1ToF4", "\x1bOP\x1bOQ\x1bOR\x1bOS",
-                               {extended(59), extended(60), extended(61), extended(62)}},
-                    DecodeCase{"F5ToF10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
-                               {extended(63), extended(64), extended(65), extended(66),
-                                extended(67), extended(68)}},
-                    DecodeCase{"F11AndF12", "\x1b[23~\x1b[24~", {extended(133), extended(134)}},
-                    DecodeCase{"InsertDelete", "\x1b[2~\x1b[3~", {extended(82), extended(83)}},
-                    DecodeCase{"PageUpPageDown", "\x1b[5~\x1b[6~", {extended(73), extended(81)}},
-                    DecodeCase{"ShiftTab", "\x1b[Z", {extended(15)}},
-                    DecodeCase{"KeypadEnterAndDigits", "\x1bOM\x1bOp\x1bOy\x1bOk",
-                               {"\r", "0", "9", "+"}}),
+    testing::Values(
+        DecodeCase{"Up", "\x1b[A", {extended(72)}}, DecodeCase{"Down", "\x1b[B", {extended(80)}},
+        DecodeCase{"Right", "\x1b[C", {extended(77)}}, DecodeCase{"Left", "\x1b[D", {extended(75)}},
+        DecodeCase{"Home", "\x1b[H", {extended(71)}}, DecodeCase{"End", "\x1b[F", {extended(79)}},
+        DecodeCase{"ApplicationUp", "\x1bOA", {extended(72)}},
+        DecodeCase{"ApplicationHome", "\x1bOH", {extended(71)}},
+        DecodeCase{"ApplicationEnd", "\x1bOF", {extended(79)}},
+        DecodeCase{"F1ToF4",
+                   "\x1bOP\x1bOQ\x1bOR\x1bOS",
+                   {extended(59), extended(60), extended(61), extended(62)}},
+        DecodeCase{
+            "F5ToF10",
+            "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+            {extended(63), extended(64), extended(65), extended(66), extended(67), extended(68)}},
+        DecodeCase{"F11AndF12", "\x1b[23~\x1b[24~", {extended(133), extended(134)}},
+        DecodeCase{"InsertDelete", "\x1b[2~\x1b[3~", {extended(82), extended(83)}},
+        DecodeCase{"PageUpPageDown", "\x1b[5~\x1b[6~", {extended(73), extended(81)}},
+        DecodeCase{"ShiftTab", "\x1b[Z", {extended(15)}},
+        DecodeCase{"KeypadEnterAndDigits", "\x1bOM\x1bOp\x1bOy\x1bOk", {"\r", "0", "9", "+"}}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     LinuxConsole, KeyDecoderTable,
-    testing::Values(DecodeCase{"F1ToF5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+    testing::Values(DecodeCase{"F1ToF5",
+                               "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
                                {extended(59), extended(60), extended(61), extended(62),
                                 extended(63)}},
                     DecodeCase{"HomeEnd", "\x1b[1~\x1b[4~", {extended(71), extended(79)}},
@@ -127,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Rxvt, KeyDecoderTable,
-    testing::Values(DecodeCase{"F1ToF4", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+    testing::Values(DecodeCase{"F1ToF4",
+                               "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
                                {extended(59), extended(60), extended(61), extended(62)}},
                     DecodeCase{"HomeEnd", "\x1b[7~\x1b[8~", {extended(71), extended(79)}},
                     DecodeCase{"ShiftF11F12", "\x1b[23$\x1b[24$", {extended(135), extended(136)}},
@@ -140,40 +146,40 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     AltPrefix, KeyDecoderTable,
     testing::Values(DecodeCase{"TopRow", "\x1bq\x1bp", {extended(16), extended(25)}},
-                    DecodeCase{"HomeRow", "\x1b"
-                                          "a\x1bl",
+                    DecodeCase{"HomeRow",
+                               "\x1b"
+                               "a\x1bl",
                                {extended(30), extended(38)}},
                     DecodeCase{"BottomRow", "\x1bz\x1bm", {extended(44), extended(50)}},
                     DecodeCase{"CapitalLetter", "\x1bQ", {extended(16)}},
-                    DecodeCase{"Digits", "\x1b"
-                                         "1\x1b"
-                                         "9\x1b"
-                                         "0",
+                    DecodeCase{"Digits",
+                               "\x1b"
+                               "1\x1b"
+                               "9\x1b"
+                               "0",
                                {extended(120), extended(128), extended(129)}},
                     DecodeCase{"MinusAndEquals", "\x1b-\x1b=", {extended(130), extended(131)}},
-                    DecodeCase{"EscapeBeforeAltLetter", "\x1b\x1bq",
-                               {"\x1b", extended(16)}}),
+                    DecodeCase{"EscapeBeforeAltLetter", "\x1b\x1bq", {"\x1b", extended(16)}}),
     caseName);
 
 // Combinations only enhanced keyboards report give nothing; the byte after them is still read.
-INSTANTIATE_TEST_SUITE_P(
-    EnhancedDropped, KeyDecoderTable,
-    testing::Values(DecodeCase{"CtrlUp", "\x1b[1;5Ax", {"x"}},
-                    DecodeCase{"CtrlLeft", "\x1b[1;5Dx", {"x"}},
-                    DecodeCase{"CtrlHome", "\x1b[1;5Hx", {"x"}},
-                    DecodeCase{"AltDown", "\x1b[1;3Bx", {"x"}},
-                    DecodeCase{"ShiftRight", "\x1b[1;2Cx", {"x"}},
-                    DecodeCase{"CtrlDelete", "\x1b[3;5~x", {"x"}},
-                    DecodeCase{"ShiftPageUpRxvt", "\x1b[5$x", {"x"}},
-                    DecodeCase{"AltUpByEscapePrefix", "\x1b\x1b[Ax", {"x"}},
-                    DecodeCase{"AltEnter", "\x1b\rx", {"x"}},
-                    DecodeCase{"AltBackspace", "\x1b\x7fx", {"x"}},
-                    DecodeCase{"AltSemicolon", "\x1b;x", {"x"}},
-                    DecodeCase{"AltKeypadDigit", "\x1bO3px", {"x"}},
-                    DecodeCase{"RxvtShiftUp", "\x1b[ax", {"x"}},
-                    DecodeCase{"RxvtCtrlUp", "\x1bOax", {"x"}},
-                    DecodeCase{"KeypadCentre", "\x1b[Ex", {"x"}}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(EnhancedDropped, KeyDecoderTable,
+                         testing::Values(DecodeCase{"CtrlUp", "\x1b[1;5Ax", {"x"}},
+                                         DecodeCase{"CtrlLeft", "\x1b[1;5Dx", {"x"}},
+                                         DecodeCase{"CtrlHome", "\x1b[1;5Hx", {"x"}},
+                                         DecodeCase{"AltDown", "\x1b[1;3Bx", {"x"}},
+                                         DecodeCase{"ShiftRight", "\x1b[1;2Cx", {"x"}},
+                                         DecodeCase{"CtrlDelete", "\x1b[3;5~x", {"x"}},
+                                         DecodeCase{"ShiftPageUpRxvt", "\x1b[5$x", {"x"}},
+                                         DecodeCase{"AltUpByEscapePrefix", "\x1b\x1b[Ax", {"x"}},
+                                         DecodeCase{"AltEnter", "\x1b\rx", {"x"}},
+                                         DecodeCase{"AltBackspace", "\x1b\x7fx", {"x"}},
+                                         DecodeCase{"AltSemicolon", "\x1b;x", {"x"}},
+                                         DecodeCase{"AltKeypadDigit", "\x1bO3px", {"x"}},
+                                         DecodeCase{"RxvtShiftUp", "\x1b[ax", {"x"}},
+                                         DecodeCase{"RxvtCtrlUp", "\x1bOax", {"x"}},
+                                         DecodeCase{"KeypadCentre", "\x1b[Ex", {"x"}}),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     UnknownDropped, KeyDecoderTable,
@@ -194,17 +200,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, KeyDecoderTable,
-    testing::Values(DecodeCase{"AccentedLetters", "\xc3\xa9\xc3\xbc\xc3\xb1",
-                               {"\x82", "\x81", "\xa4"}},
-                    DecodeCase{"PoundSign", "\xc2\xa3", {"\x9c"}},
-                    DecodeCase{"ThreeByteBoxDrawing", "\xe2\x94\x80", {"\xc4"}},
-                    DecodeCase{"NotInCodePage", "\xe2\x82\xac" "x", {"x"}},
-                    DecodeCase{"FourByteEmojiDropped", "\xf0\x9f\x98\x80x", {"x"}},
-                    DecodeCase{"HouseGlyphIsNotDelete", "\xe2\x8c\x82x", {"x"}},
-                    DecodeCase{"TruncatedByAscii", "\xc3x", {"x"}},
-                    DecodeCase{"StrayContinuation", "\xa9x", {"x"}},
-                    DecodeCase{"OverlongDropped", "\xc1\x81\xe0\x81\x81x", {"x"}},
-                    DecodeCase{"AltWithAccentDropped", "\x1b\xc3\xa9x", {"x"}}),
+    testing::Values(
+        DecodeCase{"AccentedLetters", "\xc3\xa9\xc3\xbc\xc3\xb1", {"\x82", "\x81", "\xa4"}},
+        DecodeCase{"PoundSign", "\xc2\xa3", {"\x9c"}},
+        DecodeCase{"ThreeByteBoxDrawing", "\xe2\x94\x80", {"\xc4"}},
+        DecodeCase{"NotInCodePage",
+                   "\xe2\x82\xac"
+                   "x",
+                   {"x"}},
+        DecodeCase{"FourByteEmojiDropped", "\xf0\x9f\x98\x80x", {"x"}},
+        DecodeCase{"HouseGlyphIsNotDelete", "\xe2\x8c\x82x", {"x"}},
+        DecodeCase{"TruncatedByAscii", "\xc3x", {"x"}},
+        DecodeCase{"StrayContinuation", "\xa9x", {"x"}},
+        DecodeCase{"OverlongDropped", "\xc1\x81\xe0\x81\x81x", {"x"}},
+        DecodeCase{"AltWithAccentDropped", "\x1b\xc3\xa9x", {"x"}}),
     caseName);
 
 TEST(KeyDecoderEscape, LoneEscapeComesAfterTheDelay) {

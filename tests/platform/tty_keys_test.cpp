@@ -20,7 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-std::string extended(int scanCode) { return scan::extendedKey(static_cast<std::uint8_t>(scanCode)); }
+std::string extended(int scanCode) {
+  return scan::extendedKey(static_cast<std::uint8_t>(scanCode));
+}
 
 void writeAll(int fd, std::string_view bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -40,34 +42,38 @@ std::chrono::milliseconds elapsedSince(SteadyClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
 }
 
-class TtyKeysOnPipe : public testing::Test {
- protected:
-  TtyKeysOnPipe() {
+// Both ends of a pipe; the writing end can be closed early to end the input.
+struct PipeEnds {
+  PipeEnds() {
     int ends[2] = {-1, -1};
     EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    readEnd_ = ends[0];
-    writeEnd_ = ends[1];
+    reading = ends[0];
+    writing = ends[1];
   }
-  ~TtyKeysOnPipe() override {
-    ::close(readEnd_);
-    closeWriter();
+  ~PipeEnds() {
+    ::close(reading);
+    closeWriting();
   }
-  void closeWriter() {
-    if (writeEnd_ >= 0) {
-      ::close(writeEnd_);
-      writeEnd_ = -1;
+  void closeWriting() {
+    if (writing >= 0) {
+      ::close(writing);
+      writing = -1;
     }
   }
+  int reading = -1;
+  int writing = -1;
+};
 
-  int readEnd_;
-  int writeEnd_;
-  TerminalKeyboardLocks locks_{readEnd_};
-  TtyKeys keys_{readEnd_, locks_};
+class TtyKeysOnPipe : public testing::Test {
+ protected:
+  PipeEnds pipe_;
+  TerminalKeyboardLocks locks_{pipe_.reading};
+  TtyKeys keys_{pipe_.reading, locks_};
 };
 
 TEST_F(TtyKeysOnPipe, EachByteIsOneKeyThenInputEnds) {
-  writeAll(writeEnd_, "a\x1b[A\r");
-  closeWriter();
+  writeAll(pipe_.writing, "a\x1b[A\r");
+  pipe_.closeWriting();
   for (const std::string expected : {"a", "\x1b", "[", "A", "\r"}) {
     const KeyEvent event = keys_.next(10ms);
     EXPECT_EQ(event.kind, KeyEventKind::Key);
@@ -87,48 +93,134 @@ TEST_F(TtyKeysOnPipe, EmptyPipeGivesNoneAfterTheWait) {
 TEST_F(TtyKeysOnPipe, CapsLockLeavesPipedBytesAlone) {
   locks_.set(0x60);
   ASSERT_TRUE(locks_.swapsLetterCase());
-  writeAll(writeEnd_, "a");
+  writeAll(pipe_.writing, "a");
   EXPECT_EQ(keys_.next(10ms).text, "a");
 }
 
-// The slave side of a pseudo-terminal in raw mode, as the terminal session leaves it.
-class TtyKeysOnPty : public testing::Test {
- protected:
-  TtyKeysOnPty() {
-    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+// A pseudo-terminal whose slave side is in raw mode, as the terminal session leaves it.
+struct PtyPair {
+  PtyPair() {
+    EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     termios mode{};
-    EXPECT_EQ(::tcgetattr(slave_, &mode), 0);
+    EXPECT_EQ(::tcgetattr(slave, &mode), 0);
     ::cfmakeraw(&mode);
-    EXPECT_EQ(::tcsetattr(slave_, TCSANOW, &mode), 0);
+    EXPECT_EQ(::tcsetattr(slave, TCSANOW, &mode), 0);
   }
-  ~TtyKeysOnPty() override {
-    closeMaster();
-    ::close(slave_);
+  ~PtyPair() {
+    hangUp();
+    ::close(slave);
   }
-  void closeMaster() {
-    if (master_ >= 0) {
-      ::close(master_);
-      master_ = -1;
+  void hangUp() {
+    if (master >= 0) {
+      ::close(master);
+      master = -1;
     }
   }
-  void type(std::string_view bytes) { writeAll(master_, bytes); }
+  int master = -1;
+  int slave = -1;
+};
+
+class TtyKeysOnPty : public testing::Test {
+ protected:
+  void type(std::string_view bytes) { writeAll(pty_.master, bytes); }
   std::string nextKeyText() {
     const KeyEvent event = nextWithin(keys_, 1s);
     EXPECT_EQ(event.kind, KeyEventKind::Key);
     return event.text;
   }
 
-  int master_ = -1;
-  int slave_ = -1;
-  TerminalKeyboardLocks locks_{(openSlaveFirst(), slave_)};
-  TtyKeys keys_{slave_, locks_};
-
- private:
-  // The members above need the descriptors, so the pair is opened before they are built.
-  void openSlaveFirst() {
-    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-  }
+  PtyPair pty_;
+  TerminalKeyboardLocks locks_{pty_.slave};
+  TtyKeys keys_{pty_.slave, locks_};
 };
+
+TEST_F(TtyKeysOnPty, DecodesKeySequences) {
+  type("\x1b[A\x1bOPx\x1b[24;5~\x7f");
+  EXPECT_EQ(nextKeyText(), extended(72));
+  EXPECT_EQ(nextKeyText(), extended(59));
+  EXPECT_EQ(nextKeyText(), "x");
+  EXPECT_EQ(nextKeyText(), extended(138));
+  EXPECT_EQ(nextKeyText(), "\b");
+}
+
+TEST_F(TtyKeysOnPty, KeepsALongTypeAheadInOrder) {
+  std::string typed;
+  for (int i = 0; i < 300; ++i) {
+    typed += "\x1b[Bz";
+  }
+  type(typed);
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(nextKeyText(), extended(80)) << "pair " << i;
+    ASSERT_EQ(nextKeyText(), "z") << "pair " << i;
+  }
+}
+
+TEST_F(TtyKeysOnPty, WaitingKeysComeAtOnce) {
+  type("xyz");
+  ASSERT_EQ(nextKeyText(), "x");
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(keys_.next(2s).text, "y");
+  EXPECT_EQ(keys_.next(2s).text, "z");
+  EXPECT_LT(elapsedSince(start), 200ms);
+}
+
+TEST_F(TtyKeysOnPty, NoKeyGivesNoneAfterAtMostTheWait) {
+  auto start = SteadyClock::now();
+  EXPECT_EQ(keys_.next(30ms).kind, KeyEventKind::None);
+  EXPECT_GE(elapsedSince(start), 29ms);
+  EXPECT_LT(elapsedSince(start), 300ms);
+
+  start = SteadyClock::now();
+  EXPECT_EQ(keys_.next(0ms).kind, KeyEventKind::None);
+  EXPECT_LT(elapsedSince(start), 100ms);
+}
+
+TEST_F(TtyKeysOnPty, KeyTypedDuringTheWaitEndsIt) {
+  std::thread typist([this] {
+    std::this_thread::sleep_for(30ms);
+    type("k");
+  });
+  const auto start = SteadyClock::now();
+  const KeyEvent event = keys_.next(5s);
+  const auto waited = elapsedSince(start);
+  typist.join();
+  EXPECT_EQ(event.text, "k");
+  EXPECT_LT(waited, 1s);
+}
+
+TEST_F(TtyKeysOnPty, LoneEscapeComesAfterTheEscapeDelay) {
+  const auto typedAt = SteadyClock::now();
+  type("\x1b");
+  EXPECT_EQ(keys_.next(10ms).kind, KeyEventKind::None);
+  EXPECT_EQ(nextKeyText(), "\x1b");
+  EXPECT_GE(elapsedSince(typedAt), KeyDecoder::kEscapeDelay);
+  EXPECT_LT(elapsedSince(typedAt), 500ms);
+}
+
+TEST_F(TtyKeysOnPty, HangupEndsTheInput) {
+  pty_.hangUp();
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(keys_.next(2s).kind, KeyEventKind::InputEnded);
+  EXPECT_LT(elapsedSince(start), 1s);
+  EXPECT_EQ(keys_.next(10ms).kind, KeyEventKind::InputEnded);
+}
+
+TEST_F(TtyKeysOnPty, SoftCapsLockSwapsLetterCase) {
+  EXPECT_FALSE(locks_.swapsLetterCase());
+  locks_.set(0x60);
+  EXPECT_TRUE(locks_.swapsLetterCase()) << "a pseudo-terminal keeps the locks in the program";
+  type("aB1\x1bq");
+  EXPECT_EQ(nextKeyText(), "A");
+  EXPECT_EQ(nextKeyText(), "b");
+  EXPECT_EQ(nextKeyText(), "1");
+  EXPECT_EQ(nextKeyText(), extended(16));
+
+  locks_.set(0x20);
+  EXPECT_FALSE(locks_.swapsLetterCase());
+  type("aB");
+  EXPECT_EQ(nextKeyText(), "a");
+  EXPECT_EQ(nextKeyText(), "B");
+}
 
 }  // namespace
 }  // namespace vemra::platform

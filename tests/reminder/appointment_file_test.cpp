@@ -345,6 +345,14 @@ TEST(AppointmentFileOpen, DirectoryNamedAppTxtIsPathFileAccessError) {
   EXPECT_EQ(failureNumberOf([&] { file.openAppointmentFile(scratch.drive()); }), 75);
 }
 
+// A FIFO with no writer would block a plain open for ever; it is refused at once instead.
+TEST(AppointmentFileOpen, FifoNamedAppTxtIsRefusedWithoutWaiting) {
+  const ScratchDrive scratch;
+  ASSERT_EQ(::mkfifo(scratch.appFile().c_str(), 0600), 0);
+  AppointmentFile file;
+  EXPECT_EQ(failureNumberOf([&] { file.openAppointmentFile(scratch.drive()); }), 75);
+}
+
 TEST(AppointmentFileOpen, UnreadableFileIsPathFileAccessError) {
   if (::geteuid() == 0) {
     GTEST_SKIP() << "root reads files whatever their permissions";

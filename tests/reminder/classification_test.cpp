@@ -54,7 +54,7 @@ TEST_P(ClassificationCalendar, ChoosesTheDisplayRuleOfTheRecord) {
   EXPECT_EQ(classifyRecord(row.dateField, todayContextFrom(row.today), values), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(OrdinaryDay, ClassificationCalendar,
+INSTANTIATE_TEST_SUITE_P(ClassificationOrdinaryDay, ClassificationCalendar,
                          ::testing::Values(CalendarCase{"05-15-1990", "05-15-90", kTodayJ},
                                            CalendarCase{"05-15-1990", "05-16-90", kTomorrowD},
                                            CalendarCase{"05-15-1990", "05-02-89", kPlainA},
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(OrdinaryDay, ClassificationCalendar,
                                            CalendarCase{"05-15-1990", "05-15-89", kNotListed},
                                            CalendarCase{"05-15-1990", "05-16-91", kNotListed}));
 
-INSTANTIATE_TEST_SUITE_P(LastDayOfA31DayMonth, ClassificationCalendar,
+INSTANTIATE_TEST_SUITE_P(ClassificationLastDayOfA31DayMonth, ClassificationCalendar,
                          ::testing::Values(CalendarCase{"05-31-1990", "05-31-90", kTodayJ},
                                            CalendarCase{"05-31-1990", "06-01-90", kTomorrowH},
                                            CalendarCase{"05-31-1990", "06-01-85", kTomorrowH},
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(LastDayOfA31DayMonth, ClassificationCalendar,
                                            CalendarCase{"05-31-1990", "05-01-90", kNotListed},
                                            CalendarCase{"05-31-1990", "04-15-90", kNotListed}));
 
-INSTANTIATE_TEST_SUITE_P(LastDayOfA30DayMonth, ClassificationCalendar,
+INSTANTIATE_TEST_SUITE_P(ClassificationLastDayOfA30DayMonth, ClassificationCalendar,
                          ::testing::Values(CalendarCase{"04-30-1990", "05-01-90", kTomorrowF},
                                            CalendarCase{"04-30-1990", "05-01-99", kTomorrowF},
                                            CalendarCase{"04-30-1990", "06-01-90", kPlainB},
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(LastDayOfA30DayMonth, ClassificationCalendar,
                                            CalendarCase{"11-30-1990", "12-01-90", kTomorrowF},
                                            CalendarCase{"11-30-1990", "12-02-90", kPlainB}));
 
-INSTANTIATE_TEST_SUITE_P(DayBeforeTheLastDay, ClassificationCalendar,
+INSTANTIATE_TEST_SUITE_P(ClassificationDayBeforeTheLastDay, ClassificationCalendar,
                          ::testing::Values(CalendarCase{"05-30-1990", "05-31-90", kTomorrowD},
                                            CalendarCase{"05-30-1990", "05-01-90", kPlainA},
                                            CalendarCase{"05-30-1990", "06-01-90", kPlainC}));
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CalendarCase{"02-29-1992", "02-28-92", kNotListed},
                       CalendarCase{"02-29-1992", "02-15-92", kNotListed}));
 
-INSTANTIATE_TEST_SUITE_P(EndOfYear, ClassificationCalendar,
+INSTANTIATE_TEST_SUITE_P(ClassificationEndOfYear, ClassificationCalendar,
                          ::testing::Values(CalendarCase{"12-30-1990", "12-15-90", kPlainA},
                                            CalendarCase{"12-30-1990", "12-31-90", kTomorrowD},
                                            CalendarCase{"12-30-1990", "01-15-91", kNotListed},
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(EndOfYear, ClassificationCalendar,
                                            CalendarCase{"12-31-1990", "12-30-90", kNotListed},
                                            CalendarCase{"12-31-1999", "01-01-00", kNotListed}));
 
-INSTANTIATE_TEST_SUITE_P(FourDigitYears, ClassificationCalendar,
+INSTANTIATE_TEST_SUITE_P(ClassificationFourDigitYears, ClassificationCalendar,
                          ::testing::Values(CalendarCase{"05-15-1990", "05-15-1990", kNotListed},
                                            CalendarCase{"05-15-1990", "05-16-1990", kNotListed},
                                            CalendarCase{"05-15-1990", "05-20-1990", kPlainA},
@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CalendarCase{"05-31-1990", "06-xx-90", kNotListed},
                       // A day piece beyond the float range is a day of the month all the same.
                       CalendarCase{"05-15-1990", "06-1E50", kPlainC},
+                      // On the 30th the test on the next month's number lets through any
+                      // smaller month number of a later month text.
+                      CalendarCase{"04-30-1990", "5 -01-90", kTomorrowF},
+                      CalendarCase{"04-30-1990", "xx-01-90", kTomorrowF},
                       // Only the characters 4 on are read as the day.
                       CalendarCase{"05-15-1990", "05-20", kPlainA}));
 
@@ -234,7 +238,7 @@ TEST_P(ClassificationFlags, SetByAnyRecordListedOrNot) {
   EXPECT_EQ(values.pendingFlag, row.pendingFlag);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ClassificationFlags,
+INSTANTIATE_TEST_SUITE_P(ClassificationCases, ClassificationFlags,
                          ::testing::Values(FlagCase{"05-15-1990", {"05-15-90", "06-01-90"}, 0, 0},
                                            FlagCase{"12-25-1990", {"12-25-90"}, 1, 0},
                                            FlagCase{"12-25-1990", {"01-01-80"}, 1, 0},

@@ -200,6 +200,27 @@ TEST_F(ReminderRunTest, ListedLinesAfterTheSpaceBarOverwriteTheTitlePage) {
   EXPECT_EQ(fakes.text(18, 15, 22), "05-20-90");
 }
 
+TEST_F(ReminderRunTest, RecordsAfterAPauseAcrossMidnightMeetTheNewDate) {
+  fakes.setTime(23, 59, 59, 0);
+  std::string content;
+  for (int i = 0; i < 10; ++i) {
+    content += "01-01-80,Long ago\r\n";
+  }
+  writeAppointments(content + "05-16-90,Dentist\r\n");
+  // The prompt waits past midnight; the space bar goes on with the eleventh record.
+  fakes.machine.keys.onEmpty = [this] {
+    if (fakes.machine.keys.endWhenEmpty) {
+      return;
+    }
+    fakes.setToday(1990, 5, 16);
+    fakes.setTime(0, 0, 5);
+    fakes.machine.keys.type(" ");
+    fakes.machine.keys.endWhenEmpty = true;
+  };
+  run();
+  EXPECT_EQ(fakes.text(5, 12, 22), "*  05-16-90");
+}
+
 TEST_F(ReminderRunTest, AMissingFileShowsTheMissingDataScreen) {
   typeThenEndInput({"a", "b", "c"});
   EXPECT_EQ(run().kind, RunEnd::Kind::Aborted) << "the keyboard ended before ENTER";

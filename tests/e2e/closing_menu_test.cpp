@@ -1,0 +1,278 @@
+// The closing menu and its ends (exit, hand-off to the companion program, midnight restart) and
+// the missing-data screen that every failure leads to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "tests/e2e/vemra_session.h"
+
+namespace vemra::e2e {
+namespace {
+
+using EndToEndClosingMenu = VemraTest;
+using EndToEndMissingDataScreen = VemraTest;
+using EndToEndMidnight = VemraTest;
+
+bool terminalModesRestored(const PtyTerminal& terminal) {
+  return (terminal.terminalModes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
+}
+
+TEST_F(EndToEndClosingMenu, ShowsTheChoicesTheDateAndARunningClock) {
+  workspace.writeAppointments({"05-20-90,Meeting"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  ASSERT_TRUE(terminal->waitForText(4, 52, "Time = ")) << terminal->screenDump();
+
+  EXPECT_TRUE(showsInColour(*terminal, 21, 7, kRule, kGreen));
+  EXPECT_TRUE(showsInColour(*terminal, 22, 11, kMenuText, kGreen));
+  EXPECT_EQ(terminal->rowText(20), "");
+  EXPECT_TRUE(showsInColour(*terminal, 4, 9, "  Today is 05-15-1990", kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 4, 52, "Time = ", kLightCyan));
+  const std::string firstTime = terminal->textAt(4, 59, 8);
+  EXPECT_TRUE(std::regex_match(firstTime, std::regex("09:00:[0-5][0-9]"))) << firstTime;
+  EXPECT_TRUE(showsInColour(*terminal, 4, 59, firstTime, kLightCyan));
+  EXPECT_TRUE(terminal->waitUntil([&] { return terminal->textAt(4, 59, 8) != firstTime; }, 4s))
+      << "the clock stands still at " << firstTime;
+  EXPECT_TRUE(showsInColour(*terminal, 4, 32, "APPOINTMENTS", kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  1", kGreen));
+}
+
+TEST_F(EndToEndClosingMenu, KeyOneClearsTheScreenAndExitsWithStatusZero) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+  EXPECT_TRUE(terminal->cursorVisible());
+}
+
+TEST_F(EndToEndClosingMenu, KeysThatReadAsNoChoiceDoNothing) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  const char* const keys[] = {"0",      "3",       "9",        "a", "Z", " ", "\r", "\x1bOP",
+                              "\x1b[11~", "\x1b[A", "\x1b[24~", "\x1b"};
+  for (const char* key : keys) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(key)));
+    terminal->send(key);
+    terminal->pumpFor(300ms);
+    ASSERT_TRUE(terminal->running());
+    EXPECT_EQ(terminal->textAt(22, 11, static_cast<int>(kMenuText.size())), kMenuText)
+        << terminal->screenDump();
+    EXPECT_NE(terminal->textAt(11, 25, 27), kNoAppointments) << terminal->screenDump();
+    EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-15-90", kLightCyan, true));
+  }
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+TEST_F(EndToEndClosingMenu, PercentKeyLeadsToTheMissingDataScreen) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("%");
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(22), "") << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+struct NoteCase {
+  const char* name;
+  sys_seconds today;
+  std::vector<std::string> records;
+  bool christmas;
+  bool pending;
+};
+
+class EndToEndMenuNotes : public VemraTest, public ::testing::WithParamInterface<NoteCase> {};
+
+TEST_P(EndToEndMenuNotes, ShowChristmasAndPendingAppointmentsOnRowTwenty) {
+  const NoteCase& c = GetParam();
+  workspace.writeAppointments(c.records);
+  auto terminal = launch(c.today);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(300ms);  // a few turns of the menu
+  if (c.christmas) {
+    EXPECT_TRUE(showsInColour(*terminal, 20, 11, "MERRY CHRISTMAS", kYellow));
+  } else {
+    EXPECT_EQ(columns(*terminal, 20, 1, 30), std::string(30, ' ')) << terminal->screenDump();
+  }
+  if (c.pending) {
+    EXPECT_TRUE(showsInColour(*terminal, 20, 33, "Appts. pending!", kYellow));
+  } else {
+    EXPECT_EQ(columns(*terminal, 20, 31, 80), std::string(50, ' ')) << terminal->screenDump();
+  }
+}
+
+constexpr sys_seconds kChristmasDay{sys_days{1990y / December / 25} + 10h};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndToEndMenuNotes,
+    ::testing::Values(
+        NoteCase{"ChristmasWithAnAppointment", kChristmasDay, {"12-25-90,Party"}, true, false},
+        NoteCase{"ChristmasWithAnEmptyFile", kChristmasDay, {}, false, false},
+        NoteCase{"LaterYearUnlisted", kOrdinaryDay, {"03-10-91,Taxes"}, false, true},
+        NoteCase{"SameYearOnly", kOrdinaryDay, {"05-20-90,Meeting", "12-31-90,Eve"}, false, false},
+        NoteCase{
+            "Both", kChristmasDay, {"12-25-90,Party", "01-01-91,New year"}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CompanionCase {
+  const char* name;
+  const char* fileName;  // nothing when empty
+  bool executable;
+  bool runs;
+};
+
+class EndToEndHandOff : public VemraTest, public ::testing::WithParamInterface<CompanionCase> {};
+
+TEST_P(EndToEndHandOff, KeyTwoStartsTheCompanionOrShowsTheMissingDataScreen) {
+  const CompanionCase& c = GetParam();
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  const auto record = workspace.root() / "companion.txt";
+  if (*c.fileName != '\0') {
+    workspace.writeScript(c.fileName,
+                          "printf '%s\\n' \"$@\" \"$(pwd)\" \"$VEMRA_DRIVE\" > '" +
+                              record.string() + "'\nprintf 'companion ran'\nexit 7",
+                          c.executable);
+  }
+  auto launchOptions = options();
+  launchOptions.arguments = {"alpha", "two words"};
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+
+  if (c.runs) {
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(7)) << terminal->screenDump();
+    EXPECT_EQ(workspace.read(record),
+              "alpha\ntwo words\n" +
+                  std::filesystem::canonical(workspace.currentDirectory()).string() + "\n" +
+                  workspace.drive().string() + "\n");
+    EXPECT_TRUE(terminal->waitUntil([&] {
+      for (int row = 1; row <= PtyTerminal::kRows; ++row) {
+        if (terminal->rowText(row) == "companion ran") {
+          return true;
+        }
+      }
+      return false;
+    })) << terminal->screenDump();
+    EXPECT_EQ(terminal->rowText(2), "") << "the menu clears the screen\n" << terminal->screenDump();
+    EXPECT_EQ(terminal->rowText(22), "") << terminal->screenDump();
+    EXPECT_TRUE(terminalModesRestored(*terminal)) << "the companion starts on a sane terminal";
+  } else {
+    ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+    EXPECT_TRUE(showsInColour(*terminal, 11, 25, kNoAppointments, kGreen));
+    EXPECT_EQ(terminal->rowText(22), "") << terminal->screenDump();
+    EXPECT_EQ(terminal->rowText(9), "") << terminal->screenDump();
+    EXPECT_FALSE(std::filesystem::exists(record));
+    terminal->send("\r");
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndToEndHandOff,
+    ::testing::Values(CompanionCase{"BareNameMl", "ml", true, true},
+                      CompanionCase{"CapitalMlExe", "ML.EXE", true, true},
+                      CompanionCase{"NotExecutable", "ml.exe", false, false},
+                      CompanionCase{"Absent", "", false, false},
+                      CompanionCase{"OtherName", "ml.com", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) {
+  for (const std::string typed : {"", "hello, world"}) {
+    SCOPED_TRACE("typed \"" + typed + "\"");
+    auto terminal = launch();  // no app.txt
+    ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+    EXPECT_TRUE(terminal->waitUntil([&] {
+      return terminal->cursorVisible() && terminal->cursor() == CursorPosition{13, 51};
+    })) << "cursor at " << terminal->cursor().row << "," << terminal->cursor().column;
+    terminal->send(typed);
+    EXPECT_TRUE(terminal->waitForText(13, 25, std::string(kPressEnter) + typed))
+        << terminal->screenDump();
+    ASSERT_TRUE(terminal->running());
+    terminal->send("\r");
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+    EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+    EXPECT_TRUE(terminalModesRestored(*terminal));
+  }
+}
+
+struct TruncatedCase {
+  const char* name;
+  sys_seconds today;
+  std::string bytes;
+  std::string listedNote;
+  int colour;  // the colour the listing leaves, in which the screen writes
+};
+
+class EndToEndTruncatedFile : public VemraTest,
+                              public ::testing::WithParamInterface<TruncatedCase> {};
+
+TEST_P(EndToEndTruncatedFile, ListsTheRecordsThenShowsTheMissingDataScreen) {
+  const TruncatedCase& c = GetParam();
+  workspace.writeAppointmentBytes(c.bytes);
+  auto terminal = launch(c.today);
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  EXPECT_NE(terminal->rawOutput().find(c.listedNote), std::string::npos)
+      << "the record before the broken one was never listed";
+  EXPECT_TRUE(showsInColour(*terminal, 11, 25, kNoAppointments, c.colour));
+  EXPECT_TRUE(showsInColour(*terminal, 13, 25, kPressEnter, c.colour));
+  for (int row : {2, 9, 22}) {
+    EXPECT_EQ(terminal->rowText(row), "") << "row " << row << "\n" << terminal->screenDump();
+  }
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndToEndTruncatedFile,
+    ::testing::Values(
+        TruncatedCase{"AfterATodayLine", kOrdinaryDay, "05-15-90,Dentist\r\n05-20-90\r\n",
+                      "Dentist", kGreen},
+        TruncatedCase{"AfterAFirstOfNextMonthLine", sys_seconds{sys_days{1990y / April / 30} + 9h},
+                      "05-01-90,May Day\r\n05-20-90,", "May Day", kYellow}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+constexpr sys_seconds kTwoSecondsToMidnight{sys_days{1990y / May / 15} + 23h + 59min + 58s};
+
+TEST_F(EndToEndMidnight, RestartsAndShowsTheNewDaysListWithoutAKey) {
+  workspace.writeAppointments({"05-15-90,Dentist", "05-16-90,Call the bank"});
+  linkVemraIntoCurrentDirectory();
+  auto terminal = launch(kTwoSecondsToMidnight);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-15-90", kLightCyan, true));
+  EXPECT_TRUE(showsInColour(*terminal, 10, 12, "+  05-16-90      Call the bank", kYellow));
+
+  ASSERT_TRUE(terminal->waitUntil([&] {
+    return terminal->textAt(4, 9, 21) == "  Today is 05-16-1990" &&
+           terminal->textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
+           terminal->textAt(10, 29, 13) == "Call the bank";
+  })) << terminal->screenDump();
+  EXPECT_TRUE(terminal->running());
+  EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 9, 12, "   05-15-90      Dentist", kGreen));
+  EXPECT_TRUE(showsInColour(*terminal, 10, 12, "*", kBrightWhite));
+  EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-16-90", kLightCyan, true));
+  EXPECT_TRUE(showsInColour(*terminal, 10, 29, "Call the bank", kLightCyan));
+  EXPECT_TRUE(terminal->waitForText(4, 52, "Time = 00:00:0")) << terminal->screenDump();
+}
+
+TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsNotThere) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch(kTwoSecondsToMidnight);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(1500ms);  // no restart follows
+  EXPECT_TRUE(terminal->running());
+  EXPECT_EQ(terminal->textAt(11, 25, 27), kNoAppointments) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+}  // namespace
+}  // namespace vemra::e2e
