@@ -115,10 +115,10 @@ constexpr std::array kKeypadKeys{
     KeypadKey{'x', '8'},  KeypadKey{'y', '9'},
 };
 
-template <typename Table, typename Key>
-auto findEntry(const Table& table, Key wanted, auto keyOf) -> const typename Table::value_type* {
-  const auto found = std::find_if(table.begin(), table.end(),
-                                  [&](const auto& entry) { return keyOf(entry) == wanted; });
+// The entry of `table` whose `field` is `wanted`, or null.
+template <typename Table, typename Value, typename Field>
+const typename Table::value_type* findEntry(const Table& table, Value wanted, Field field) {
+  const auto found = std::ranges::find(table, wanted, field);
   return found == table.end() ? nullptr : &*found;
 }
 
@@ -242,8 +242,7 @@ unsigned suffixModifiers(char final) {
 }
 
 std::string numberedKey(const Parameters& parameters, char final, unsigned modifiers) {
-  const auto* entry =
-      findEntry(kNumberedKeys, parameters.first, [](const NumberedKey& k) { return k.number; });
+  const auto* entry = findEntry(kNumberedKeys, parameters.first, &NumberedKey::number);
   const auto extra = modifierBits(parameters.second);
   if (parameters.count == 0 || entry == nullptr || !extra) {
     return {};
@@ -253,7 +252,7 @@ std::string numberedKey(const Parameters& parameters, char final, unsigned modif
 }
 
 std::string letterKey(char final, unsigned modifiers) {
-  const auto* entry = findEntry(kLetterKeys, final, [](const LetterKey& k) { return k.final; });
+  const auto* entry = findEntry(kLetterKeys, final, &LetterKey::final);
   return entry == nullptr ? std::string() : keyText(entry->key.key, modifiers);
 }
 
@@ -285,8 +284,7 @@ std::string ss3Key(std::string_view parameterText, char final, unsigned modifier
     return {};
   }
   const unsigned all = *extra | modifiers;
-  if (const auto* keypad =
-          findEntry(kKeypadKeys, final, [](const KeypadKey& k) { return k.final; })) {
+  if (const auto* keypad = findEntry(kKeypadKeys, final, &KeypadKey::final)) {
     return all == 0 ? std::string(1, keypad->character) : std::string();
   }
   return letterKey(final, all);

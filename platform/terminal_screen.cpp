@@ -12,6 +12,8 @@
 #include <clocale>
 #include <cstdio>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -94,8 +96,8 @@ std::string readAvailable(int fd) {
 }
 
 // The PC's colour numbers in the order of the curses colours: PC 1 is blue, curses 1 is red.
-constexpr std::array<short, 8> kCursesColourOfPc = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                    COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> kCursesColourOfPc = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                    COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                     COLOR_YELLOW, COLOR_WHITE};
 
 struct CellStyle {
@@ -128,9 +130,15 @@ class Palette {
       style.attributes |= A_BLINK;
     }
     switch (depth_) {
-      case Depth::Sixteen: style.pair = pair16(foreground, background); break;
-      case Depth::Eight: style = withPair8(style, foreground, background); break;
-      case Depth::None: style = withoutColours(style, foreground, background); break;
+      case Depth::Sixteen:
+        style.pair = pair16(foreground, background);
+        break;
+      case Depth::Eight:
+        style = withPair8(style, foreground, background);
+        break;
+      case Depth::None:
+        style = withoutColours(style, foreground, background);
+        break;
     }
     return style;
   }
@@ -165,8 +173,7 @@ class Palette {
       }
     }
     for (int border = 8; border < 16; ++border) {
-      init_pair(static_cast<short>(kBorderPairs16 + border - 8), COLOR_BLACK,
-                cursesColour(border));
+      init_pair(static_cast<short>(kBorderPairs16 + border - 8), COLOR_BLACK, cursesColour(border));
     }
   }
 
@@ -294,7 +301,13 @@ class TerminalScreen::Curses {
 
   void ringBell() const { writeAll(cursesFd_, bell_); }
 
-  std::string leavingBytes() const { return resetAttributes_ + normalCursor_; }
+  // On an abrupt end the cursor goes below the screen, so that what follows does not run into it.
+  std::string leavingBytes() const {
+    const std::string moveCursor = capability("cup");
+    const char* belowScreen =
+        moveCursor.empty() ? nullptr : tiparm(moveCursor.c_str(), kScreenRows - 1, 0);
+    return resetAttributes_ + normalCursor_ + (belowScreen ? belowScreen : "") + "\r\n";
+  }
 
  private:
   Curses(SCREEN* screen, std::FILE* output, std::FILE* input, int terminalFd, int cursesFd)
@@ -436,9 +449,15 @@ class TerminalScreen::Curses {
     constexpr int kBlinkingUnderline = 3;
     markShown_ = mark;
     switch (mark) {
-      case CursorMark::Hidden: curs_set(0); return;
-      case CursorMark::Underline: curs_set(1); break;
-      case CursorMark::Block: curs_set(2); break;
+      case CursorMark::Hidden:
+        curs_set(0);
+        return;
+      case CursorMark::Underline:
+        curs_set(1);
+        break;
+      case CursorMark::Block:
+        curs_set(2);
+        break;
     }
     if (!setShape_.empty()) {
       putp(tiparm(setShape_.c_str(),
@@ -473,13 +492,17 @@ TerminalScreen::TerminalScreen(int outputFd) : outputFd_(outputFd) {
   }
 }
 
-TerminalScreen::~TerminalScreen() { release(); }
+TerminalScreen::~TerminalScreen() {
+  release();
+}
 
 TerminalScreen::Snapshot TerminalScreen::snapshotOf(const ScreenView& view) {
   return {view.cells, view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
 }
 
-void TerminalScreen::take(const ScreenView& view) { latest_ = snapshotOf(view); }
+void TerminalScreen::take(const ScreenView& view) {
+  latest_ = snapshotOf(view);
+}
 
 void TerminalScreen::changed(const ScreenView& view) {
   if (released_) {
@@ -543,9 +566,9 @@ void TerminalScreen::release() {
 void TerminalScreen::writeText(const Snapshot& screen) const {
   std::vector<std::string> rows;
   for (const CellRow& cells : screen.cells) {
-    const auto end = std::ranges::find_last_if_not(cells, [](const Cell& cell) {
+    const auto end = std::find_if_not(cells.rbegin(), cells.rend(), [](const Cell& cell) {
                        return cell.glyph == ' ' || cell.glyph == 0;
-                     }).begin();
+                     }).base();
     std::string row;
     for (auto cell = cells.begin(); cell != end; ++cell) {
       appendUtf8(row, unicodeFromCp437(cell->glyph));

@@ -52,7 +52,8 @@ class TerminalScreen final : public ScreenSink {
 
   bool drawsOnTerminal() const { return curses_ != nullptr; }
 
-  // The bytes that reset the terminal's attributes and show its cursor, for an abrupt end.
+  // The bytes that reset the terminal's attributes, show its cursor and put it on a new line
+  // below the screen, for an abrupt end.
   std::string leavingBytes() const;
 
  private:

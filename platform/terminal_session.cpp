@@ -22,8 +22,8 @@ struct SessionState {
   std::array<char, kMaxLeavingBytes> leavingBytes{};
   std::size_t leavingLength = 0;
   std::array<struct sigaction, kEndingSignals.size()> originalEnding{};
-  struct sigaction originalWinch{};
-  struct sigaction originalPipe{};
+  struct sigaction originalWinch {};
+  struct sigaction originalPipe {};
 };
 
 // Process-wide state of the session, reached from signal handlers. It is written only while all
@@ -31,7 +31,9 @@ struct SessionState {
 SessionState sessionState;
 volatile std::sig_atomic_t resizeNoticed = 0;
 
-SessionState& state() { return sessionState; }
+SessionState& state() {
+  return sessionState;
+}
 
 class BlockedSignals {
  public:
@@ -62,7 +64,9 @@ extern "C" void endOnSignal(int signal) {
   ::raise(signal);
 }
 
-extern "C" void noteResize(int) { resizeNoticed = 1; }
+extern "C" void noteResize(int) {
+  resizeNoticed = 1;
+}
 
 // Only the input side: output processing stays as whoever draws on the terminal has set it.
 termios rawFrom(termios settings) {
@@ -74,7 +78,7 @@ termios rawFrom(termios settings) {
 }
 
 void install(int signal, void (*handler)(int), int flags, struct sigaction& original) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
@@ -87,8 +91,8 @@ TerminalSession::TerminalSession() {
   BlockedSignals blocked;
   SessionState& session = state();
   session.active = true;
-  session.inputSaved = ::isatty(STDIN_FILENO) == 1 &&
-                       ::tcgetattr(STDIN_FILENO, &session.originalInput) == 0;
+  session.inputSaved =
+      ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &session.originalInput) == 0;
   applyRawInput();
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
     install(kEndingSignals[i], endOnSignal, SA_RESETHAND, session.originalEnding[i]);
@@ -97,7 +101,9 @@ TerminalSession::TerminalSession() {
   install(SIGPIPE, SIG_IGN, 0, session.originalPipe);
 }
 
-TerminalSession::~TerminalSession() { restore(); }
+TerminalSession::~TerminalSession() {
+  restore();
+}
 
 void TerminalSession::applyRawInput() {
   termios current{};
@@ -139,6 +145,8 @@ bool TerminalSession::takeResizeNotice() {
   return noticed;
 }
 
-bool TerminalSession::rawInput() const { return state().inputSaved; }
+bool TerminalSession::rawInput() const {
+  return state().inputSaved;
+}
 
 }  // namespace vemra::platform

@@ -139,6 +139,13 @@ TodayContext readTodayContext(Console& console) {
   return todayContextFrom(console.currentDateText());
 }
 
+void refreshTodayContext(Console& console, TodayContext& today) {
+  std::string todayText = console.currentDateText();
+  if (todayText != today.todayText) {
+    today = todayContextFrom(std::move(todayText));
+  }
+}
+
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {
   RecordDatePieces record;
   record.recordMonthText = leftText(dateField, 2);

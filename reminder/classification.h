@@ -49,18 +49,20 @@ struct MonthLength {
 };
 
 // February has 28 days in every year.
-inline constexpr std::array<MonthLength, 12> monthLengthTable{{{"01", 31},
-                                                               {"02", 28},
-                                                               {"03", 31},
-                                                               {"04", 30},
-                                                               {"05", 31},
-                                                               {"06", 30},
-                                                               {"07", 31},
-                                                               {"08", 31},
-                                                               {"09", 30},
-                                                               {"10", 31},
-                                                               {"11", 30},
-                                                               {"12", 31}}};
+inline constexpr std::array<MonthLength, 12> monthLengthTable{{
+    {"01", 31},
+    {"02", 28},
+    {"03", 31},
+    {"04", 30},
+    {"05", 31},
+    {"06", 30},
+    {"07", 31},
+    {"08", 31},
+    {"09", 30},
+    {"10", 31},
+    {"11", 30},
+    {"12", 31},
+}};
 
 // The days of a two-digit month text; 0 for a text that is no month of the table.
 float monthLength(std::string_view monthText);
@@ -102,6 +104,8 @@ constexpr DisplayForm displayFormOf(DisplayRule rule) {
 TodayContext todayContextFrom(std::string todayText);
 // Reads the current date once and takes it apart.
 TodayContext readTodayContext(Console& console);
+// Reads the current date once; takes it apart again only when it differs from `today`'s.
+void refreshTodayContext(Console& console, TodayContext& today);
 
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField);
 

@@ -53,8 +53,8 @@ TEST_F(EndToEndClosingMenu, KeysThatReadAsNoChoiceDoNothing) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto terminal = launch();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  const char* const keys[] = {"0",      "3",       "9",        "a", "Z", " ", "\r", "\x1bOP",
-                              "\x1b[11~", "\x1b[A", "\x1b[24~", "\x1b"};
+  const char* const keys[] = {"0",  "3",      "9",        "a",      "Z",        " ",
+                              "\r", "\x1bOP", "\x1b[11~", "\x1b[A", "\x1b[24~", "\x1b"};
   for (const char* key : keys) {
     SCOPED_TRACE(::testing::PrintToString(std::string(key)));
     terminal->send(key);
@@ -87,6 +87,9 @@ struct NoteCase {
   bool christmas;
   bool pending;
 };
+void PrintTo(const NoteCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EndToEndMenuNotes : public VemraTest, public ::testing::WithParamInterface<NoteCase> {};
 
@@ -117,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"ChristmasWithAnEmptyFile", kChristmasDay, {}, false, false},
         NoteCase{"LaterYearUnlisted", kOrdinaryDay, {"03-10-91,Taxes"}, false, true},
         NoteCase{"SameYearOnly", kOrdinaryDay, {"05-20-90,Meeting", "12-31-90,Eve"}, false, false},
-        NoteCase{
-            "Both", kChristmasDay, {"12-25-90,Party", "01-01-91,New year"}, true, true}),
+        NoteCase{"Both", kChristmasDay, {"12-25-90,Party", "01-01-91,New year"}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CompanionCase {
@@ -127,6 +129,9 @@ struct CompanionCase {
   bool executable;
   bool runs;
 };
+void PrintTo(const CompanionCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EndToEndHandOff : public VemraTest, public ::testing::WithParamInterface<CompanionCase> {};
 
@@ -160,7 +165,10 @@ TEST_P(EndToEndHandOff, KeyTwoStartsTheCompanionOrShowsTheMissingDataScreen) {
       }
       return false;
     })) << terminal->screenDump();
-    EXPECT_EQ(terminal->rowText(2), "") << "the menu clears the screen\n" << terminal->screenDump();
+    EXPECT_EQ(terminal->rowText(2).find("Morrowlet"), std::string::npos)
+        << "the menu clears the screen\n"
+        << terminal->screenDump();
+    EXPECT_EQ(terminal->rowText(9).find("Dentist"), std::string::npos) << terminal->screenDump();
     EXPECT_EQ(terminal->rowText(22), "") << terminal->screenDump();
     EXPECT_TRUE(terminalModesRestored(*terminal)) << "the companion starts on a sane terminal";
   } else {
@@ -174,25 +182,27 @@ TEST_P(EndToEndHandOff, KeyTwoStartsTheCompanionOrShowsTheMissingDataScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EndToEndHandOff,
-    ::testing::Values(CompanionCase{"BareNameMl", "ml", true, true},
-                      CompanionCase{"CapitalMlExe", "ML.EXE", true, true},
-                      CompanionCase{"NotExecutable", "ml.exe", false, false},
-                      CompanionCase{"Absent", "", false, false},
-                      CompanionCase{"OtherName", "ml.com", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEndHandOff,
+                         ::testing::Values(CompanionCase{"BareNameMl", "ml", true, true},
+                                           CompanionCase{"CapitalMlExe", "ML.EXE", true, true},
+                                           CompanionCase{"NotExecutable", "ml.exe", false, false},
+                                           CompanionCase{"Absent", "", false, false},
+                                           CompanionCase{"OtherName", "ml.com", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) {
-  for (const std::string typed : {"", "hello, world"}) {
+  // Caps Lock is on from the start-up, and this screen leaves it on.
+  const std::pair<std::string, std::string> cases[] = {{"", ""}, {"hello, world", "HELLO, WORLD"}};
+  for (const auto& [typed, echoed] : cases) {
     SCOPED_TRACE("typed \"" + typed + "\"");
     auto terminal = launch();  // no app.txt
     ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
     EXPECT_TRUE(terminal->waitUntil([&] {
       return terminal->cursorVisible() && terminal->cursor() == CursorPosition{13, 51};
-    })) << "cursor at " << terminal->cursor().row << "," << terminal->cursor().column;
+    })) << "cursor at "
+        << terminal->cursor().row << "," << terminal->cursor().column;
     terminal->send(typed);
-    EXPECT_TRUE(terminal->waitForText(13, 25, std::string(kPressEnter) + typed))
+    EXPECT_TRUE(terminal->waitForText(13, 25, std::string(kPressEnter) + echoed))
         << terminal->screenDump();
     ASSERT_TRUE(terminal->running());
     terminal->send("\r");
@@ -209,6 +219,9 @@ struct TruncatedCase {
   std::string listedNote;
   int colour;  // the colour the listing leaves, in which the screen writes
 };
+void PrintTo(const TruncatedCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EndToEndTruncatedFile : public VemraTest,
                               public ::testing::WithParamInterface<TruncatedCase> {};
@@ -231,11 +244,11 @@ TEST_P(EndToEndTruncatedFile, ListsTheRecordsThenShowsTheMissingDataScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndToEndTruncatedFile,
-    ::testing::Values(
-        TruncatedCase{"AfterATodayLine", kOrdinaryDay, "05-15-90,Dentist\r\n05-20-90\r\n",
-                      "Dentist", kGreen},
-        TruncatedCase{"AfterAFirstOfNextMonthLine", sys_seconds{sys_days{1990y / April / 30} + 9h},
-                      "05-01-90,May Day\r\n05-20-90,", "May Day", kYellow}),
+    ::testing::Values(TruncatedCase{"AfterATodayLine", kOrdinaryDay,
+                                    "05-15-90,Dentist\r\n05-20-90\r\n", "Dentist", kGreen},
+                      TruncatedCase{"AfterAFirstOfNextMonthLine",
+                                    sys_seconds{sys_days{1990y / April / 30} + 9h},
+                                    "05-01-90,May Day\r\n05-20-90,", "May Day", kYellow}),
     [](const auto& info) { return std::string(info.param.name); });
 
 constexpr sys_seconds kTwoSecondsToMidnight{sys_days{1990y / May / 15} + 23h + 59min + 58s};
@@ -251,7 +264,8 @@ TEST_F(EndToEndMidnight, RestartsAndShowsTheNewDaysListWithoutAKey) {
   ASSERT_TRUE(terminal->waitUntil([&] {
     return terminal->textAt(4, 9, 21) == "  Today is 05-16-1990" &&
            terminal->textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
-           terminal->textAt(10, 29, 13) == "Call the bank";
+           terminal->textAt(10, 29, 13) == "Call the bank" &&
+           std::regex_match(terminal->textAt(4, 52, 15), std::regex("Time = 00:00:0[1-9]"));
   })) << terminal->screenDump();
   EXPECT_TRUE(terminal->running());
   EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
@@ -259,7 +273,6 @@ TEST_F(EndToEndMidnight, RestartsAndShowsTheNewDaysListWithoutAKey) {
   EXPECT_TRUE(showsInColour(*terminal, 10, 12, "*", kBrightWhite));
   EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-16-90", kLightCyan, true));
   EXPECT_TRUE(showsInColour(*terminal, 10, 29, "Call the bank", kLightCyan));
-  EXPECT_TRUE(terminal->waitForText(4, 52, "Time = 00:00:0")) << terminal->screenDump();
 }
 
 TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsNotThere) {

@@ -46,17 +46,17 @@ struct ColourCase {
 
 TEST_F(EndToEndHarness, MapsTerminalColoursToPcColourNumbers) {
   const ColourCase cases[] = {
-      {"0", 7, 0, false, false},         // terminal defaults
-      {"31;44", 4, 1, false, false},     // ANSI red on blue
-      {"32", 2, 0, false, false},        // green stays green
-      {"33;46", 6, 3, false, false},     // ANSI yellow is PC brown; cyan
-      {"94", 9, 0, false, false},        // bright blue
-      {"5;96", 11, 0, true, false},      // blinking bright cyan
-      {"1;38;5;11", 14, 0, false, true},  // indexed 11 is bright yellow
-      {"38;5;13", 13, 0, false, false},  // light magenta
-      {"38;5;231", 15, 0, false, false},  // white of the colour cube
+      {"0", 7, 0, false, false},             // terminal defaults
+      {"31;44", 4, 1, false, false},         // ANSI red on blue
+      {"32", 2, 0, false, false},            // green stays green
+      {"33;46", 6, 3, false, false},         // ANSI yellow is PC brown; cyan
+      {"94", 9, 0, false, false},            // bright blue
+      {"5;96", 11, 0, true, false},          // blinking bright cyan
+      {"1;38;5;11", 14, 0, false, true},     // indexed 11 is bright yellow
+      {"38;5;13", 13, 0, false, false},      // light magenta
+      {"38;5;231", 15, 0, false, false},     // white of the colour cube
       {"38;2;170;0;0", 4, 0, false, false},  // RGB red
-      {"7;34", 0, 1, false, false},      // reverse video swaps the colours
+      {"7;34", 0, 1, false, false},          // reverse video swaps the colours
   };
   std::string script = "printf '";
   for (const auto& c : cases) {

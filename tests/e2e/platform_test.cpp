@@ -45,8 +45,8 @@ TEST_F(EndToEndPlatform, ControlBytesInANoteShowAsGlyphsAndLeaveTheTerminalAlone
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
 
   EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-20-90", kGreen));
-  EXPECT_TRUE(showsInColour(*terminal, 9, 29,
-                            "←[2J←[?1049h←[31mRED←[?25h←c☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓⌂░█ß", kGreen));
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "←[2J←[?1049h←[31mRED←[?25h←c☺☻♥♦♣♠◘♫☼►◄↕‼¶§▬↨↑↓⌂░█ß",
+                            kGreen));
   EXPECT_EQ(terminal->cell(9, 80).text, U" ") << terminal->screenDump();
   EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-21-90", kGreen));
   EXPECT_TRUE(showsInColour(*terminal, 10, 29, "After", kGreen));
@@ -125,8 +125,7 @@ TEST_F(EndToEndPlatform, StandardOutputThatIsNoTerminalGetsAReadableReportOfTheS
 
   const std::string report = workspace.read(workspace.root() / "screen.txt");
   EXPECT_TRUE(isValidUtf8(report));
-  EXPECT_EQ(report.find('\x1b'), std::string::npos) << "no terminal control sequences:\n"
-                                                    << report;
+  EXPECT_EQ(report.find('\x1b'), std::string::npos) << "no terminal control sequences:\n" << report;
   EXPECT_NE(report.find(kBanner), std::string::npos) << report;
   EXPECT_NE(report.find("  Today is 05-15-1990"), std::string::npos) << report;
   EXPECT_NE(report.find("05-15-90      Dentist"), std::string::npos) << report;

@@ -11,8 +11,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -69,7 +69,9 @@ int nearestPcColour(Rgb colour) {
 
 // ANSI colour order is black, red, green, yellow, blue, magenta, cyan, white; the PC's is black,
 // blue, green, cyan, red, magenta, brown, white: the red and blue bits trade places.
-int ansiToPcColour(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2) | (ansi & 8); }
+int ansiToPcColour(int ansi) {
+  return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2) | (ansi & 8);
+}
 
 int pcColour(const VTermScreen* screen, VTermColor colour, int terminalDefault) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
@@ -285,8 +287,8 @@ void PtyTerminal::start(const LaunchOptions& options) {
   }
   int outputFile = -1;
   if (options.standardOutput) {
-    outputFile = open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                      0644);
+    outputFile =
+        open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (outputFile < 0) {
       throwErrno("open " + options.standardOutput->string());
     }

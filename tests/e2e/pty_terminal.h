@@ -53,7 +53,7 @@ struct ScreenCell {
 };
 
 struct CursorPosition {
-  int row = 1;  // 1 to 25
+  int row = 1;     // 1 to 25
   int column = 1;  // 1 to 80
   bool operator==(const CursorPosition&) const = default;
 };
@@ -126,7 +126,7 @@ class PtyTerminal {
 
   pid_t child_ = -1;
   int master_ = -1;
-  int slave_ = -1;  // kept open so that the modes can be read after the program has ended
+  int slave_ = -1;            // kept open so that the modes can be read after the program has ended
   int childDescriptor_ = -1;  // a pidfd: readable when the child ends
   bool usesFakeClock_ = false;
   std::optional<ProcessEnd> end_;

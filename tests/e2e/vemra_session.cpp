@@ -47,7 +47,9 @@ void VemraTest::linkVemraIntoCurrentDirectory() const {
   std::filesystem::create_symlink(VEMRA_BINARY, workspace.currentDirectory() / "vemra");
 }
 
-bool waitForMenu(PtyTerminal& terminal) { return terminal.waitForText(22, 11, kMenuText); }
+bool waitForMenu(PtyTerminal& terminal) {
+  return terminal.waitForText(22, 11, kMenuText);
+}
 
 bool waitForMissingDataScreen(PtyTerminal& terminal) {
   return terminal.waitUntil([&] {

@@ -55,8 +55,7 @@ bool waitForMissingDataScreen(PtyTerminal& terminal);
 // Whether `utf8` stands from row, column on, every cell on a black background, and every
 // non-blank cell in `foreground` with the blink state given.
 ::testing::AssertionResult showsInColour(const PtyTerminal& terminal, int row, int column,
-                                         std::string_view utf8, int foreground,
-                                         bool blink = false);
+                                         std::string_view utf8, int foreground, bool blink = false);
 
 // The text between two columns (inclusive), blanks kept.
 std::string columns(const PtyTerminal& terminal, int row, int first, int last);

@@ -51,11 +51,11 @@ std::filesystem::path Workspace::writeScript(const std::string& name, std::strin
   const auto file = currentDirectory() / name;
   writeFile(file, "#!/bin/sh\n" + std::string(body) + "\n");
   using std::filesystem::perms;
-  std::filesystem::permissions(file, executable ? perms::owner_all | perms::group_read |
-                                                      perms::group_exec | perms::others_read |
-                                                      perms::others_exec
-                                                : perms::owner_read | perms::owner_write |
-                                                      perms::group_read | perms::others_read);
+  std::filesystem::permissions(
+      file, executable
+                ? perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                      perms::others_exec
+                : perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
   return file;
 }
 

@@ -1,0 +1,97 @@
+// One program run on a pseudo-terminal of 80x25, watched from the master side: the bytes it
+// writes, the screen they paint (through libvterm), and the process's CPU time and memory.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+struct RunOptions {
+  std::filesystem::path program;
+  std::vector<std::string> arguments;
+  // The working directory, also given to vemra as its drive (VEMRA_DRIVE).
+  std::filesystem::path directory;
+  // Keys go through a pipe on standard input instead of the terminal.
+  bool pipedKeys = false;
+  // When set, libfaketime at this path starts the wall clock at `fakeStart`.
+  std::filesystem::path fakeTimeLibrary;
+  std::string fakeStart;
+  // Feed the output to a terminal emulator, so that screen() can be asked.
+  bool emulate = true;
+};
+
+struct ProcessEnd {
+  int status = 0;               // as from wait4
+  Clock::duration wall{};       // from just before the fork to the end
+  long maxRss_kb = 0;           // ru_maxrss
+  Clock::duration cpu{};        // user + system
+};
+
+class PtyRun {
+ public:
+  explicit PtyRun(const RunOptions& options);
+  // Ends a run that is still going (SIGKILL to its own pid) and closes the terminal.
+  ~PtyRun();
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  pid_t pid() const { return pid_; }
+  Clock::time_point started() const { return started_; }
+  std::size_t bytesRead() const { return bytesRead_; }
+
+  // The text of screen row `row` (1 to 25), one character a column; glyphs outside ASCII as '?'.
+  std::string row(int row) const;
+
+  using ScreenTest = std::function<bool(const PtyRun&)>;
+  // Reads output until `test` holds for the screen; the time of the read that made it hold, or
+  // nothing when `timeout` passed first or the output ended.
+  std::optional<Clock::time_point> waitFor(const ScreenTest& test, Clock::duration timeout);
+  // Reads output for `length`, calling `onRead` with the time of each read.
+  void readFor(Clock::duration length,
+               const std::function<void(Clock::time_point)>& onRead = nullptr);
+
+  // Writes keys to the terminal, or to the pipe when keys are piped; the time just before.
+  Clock::time_point sendKeys(std::string_view keys);
+  // Closes the pipe of piped keys: the input is used up.
+  void endKeys();
+
+  // user + system CPU time so far, from /proc (clock-tick resolution).
+  Clock::duration cpuTime() const;
+  // Voluntary context switches so far, from /proc.
+  long voluntarySwitches() const;
+  // The peak resident set of the running program image (VmHWM), in kB.
+  long peakRss_kb() const;
+
+  // Reads and discards output until the program has ended, then reaps it.
+  ProcessEnd waitEnd(Clock::duration timeout);
+
+ private:
+  // One read from the master, waiting until `until`; false when the output has ended.
+  bool readOnce(Clock::time_point until);
+
+  int master_ = -1;
+  int keysPipe_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  bool outputEnded_ = false;
+  Clock::time_point started_;
+  std::size_t bytesRead_ = 0;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
+}  // namespace bench

@@ -1,0 +1,53 @@
+#include "platform/linux_machine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vemra::platform {
+
+namespace {
+
+std::vector<std::string> argumentsAfterName(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+}  // namespace
+
+KeyEvent ResizeRedrawingKeys::next(std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    KeyEvent event = keys_.next(std::clamp(left, std::chrono::milliseconds(0), kSlice));
+    if (event.kind != KeyEventKind::None || left <= kSlice) {
+      return event;
+    }
+    if (TerminalSession::takeResizeNotice()) {
+      screen_.redrawIfResized();
+    }
+  }
+}
+
+LinuxMachine::LinuxMachine(int argc, char** argv)
+    : screen_(STDOUT_FILENO),
+      locks_(STDIN_FILENO),
+      ttyKeys_(STDIN_FILENO, locks_),
+      keys_(ttyKeys_, screen_),
+      speaker_([this] { screen_.bell(); }),
+      process_(argumentsAfterName(argc, argv)) {
+  session_.setLeavingBytes(screen_.leavingBytes());
+  // ncurses set the terminal to its own modes; the keyboard reader needs raw input.
+  session_.applyRawInput();
+  process_.beforeLeaving = [this] { letGo(); };
+}
+
+void LinuxMachine::letGo() {
+  speaker_.silence();
+  screen_.release();
+  session_.restore();
+}
+
+}  // namespace vemra::platform

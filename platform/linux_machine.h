@@ -1,0 +1,60 @@
+// The real machine: the terminal, its keyboard, the sound device, the clocks and the process,
+// built and wired together once for the program.
+#pragma once
+
+#include <chrono>
+
+#include "platform/alsa_speaker.h"
+#include "platform/keyboard_locks.h"
+#include "platform/linux_process.h"
+#include "platform/ports.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_screen.h"
+#include "platform/terminal_session.h"
+#include "platform/tty_keys.h"
+
+namespace vemra::platform {
+
+// Keys from the terminal, waited for in short slices so that a change of the terminal's size
+// redraws the screen while the program waits for a key.
+class ResizeRedrawingKeys final : public KeySource {
+ public:
+  static constexpr std::chrono::milliseconds kSlice{50};
+
+  ResizeRedrawingKeys(KeySource& keys, TerminalScreen& screen) : keys_(keys), screen_(screen) {}
+
+  KeyEvent next(std::chrono::milliseconds wait) override;
+
+ private:
+  KeySource& keys_;
+  TerminalScreen& screen_;
+};
+
+class LinuxMachine {
+ public:
+  LinuxMachine(int argc, char** argv);
+  LinuxMachine(const LinuxMachine&) = delete;
+  LinuxMachine& operator=(const LinuxMachine&) = delete;
+
+  ScreenSink& screen() { return screen_; }
+  KeySource& keys() { return keys_; }
+  KeyboardLocks& locks() { return locks_; }
+  Speaker& speaker() { return speaker_; }
+  Clock& clock() { return clock_; }
+  ProcessControl& process() { return process_; }
+
+ private:
+  void letGo();
+
+  // In the order of taking over: the session's signal handlers come before ncurses sets up.
+  TerminalSession session_;
+  TerminalScreen screen_;
+  TerminalKeyboardLocks locks_;
+  TtyKeys ttyKeys_;
+  ResizeRedrawingKeys keys_;
+  AlsaSpeaker speaker_;
+  SystemClock clock_;
+  LinuxProcess process_;
+};
+
+}  // namespace vemra::platform

@@ -1,0 +1,41 @@
+// Leaving the machine on Linux: another program started in this process with execv, or the end.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ports.h"
+
+namespace vemra::platform {
+
+class LinuxProcess final : public ProcessControl {
+ public:
+  // `arguments` are this program's command-line arguments after its name; a started program gets
+  // them too.
+  explicit LinuxProcess(std::vector<std::string> arguments);
+
+  // Called once before the process is left in any way: restores the terminal, silences sounds.
+  std::function<void()> beforeLeaving;
+
+  // Looks in the current directory only, without regard to case; a name ending ".exe" also
+  // matches the same name without the extension, as Linux programs are named. The file must be
+  // a readable, executable regular file.
+  std::filesystem::path locateProgram(std::string_view name) override;
+  [[noreturn]] void replaceProcess(const std::filesystem::path& program) override;
+  [[noreturn]] void exitProcess(int status) override;
+  [[noreturn]] void abortProcess(std::string_view report) override;
+
+ private:
+  void leave();
+
+  std::vector<std::string> arguments_;
+  bool left_ = false;
+};
+
+// The lines written when starting a program failed after this program had let go of the machine.
+std::string_view execFailureLines(int error);
+
+}  // namespace vemra::platform

@@ -1,0 +1,156 @@
+#include "platform/linux_process.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace vemra::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh temporary directory, as the current directory.
+class LinuxProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vemra-process-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  void file(const std::string& name, const std::string& content, fs::perms permissions) {
+    std::ofstream(directory_ / name) << content;
+    fs::permissions(directory_ / name, permissions);
+  }
+  void program(const std::string& name, const std::string& script = "#!/bin/sh\nexit 0\n") {
+    file(name, script, fs::perms::owner_all);
+  }
+
+  // The errno of locateProgram's failure, or 0 when it found the program.
+  int locateError(std::string_view name) {
+    try {
+      process_.locateProgram(name);
+      return 0;
+    } catch (const std::system_error& error) {
+      return error.code().value();
+    }
+  }
+
+  static std::string contentOf(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path directory_;
+  fs::path previous_;
+  LinuxProcess process_{{"first", "second arg"}};
+};
+
+TEST_F(LinuxProcessTest, FindsProgramsWithoutRegardToCase) {
+  program("ml.exe");
+  EXPECT_EQ(process_.locateProgram("ML.EXE"), directory_ / "ml.exe");
+  EXPECT_EQ(process_.locateProgram("Ml.Exe"), directory_ / "ml.exe");
+}
+
+TEST_F(LinuxProcessTest, ANameEndingExeAlsoFindsTheBareName) {
+  program("vemra");
+  program("ml");
+  program("ML.EXE");
+  EXPECT_EQ(process_.locateProgram("vemra.exe"), directory_ / "vemra");
+  EXPECT_EQ(process_.locateProgram("VEMRA.EXE"), directory_ / "vemra");
+  // The full name wins when both are there.
+  EXPECT_EQ(process_.locateProgram("ml.exe"), directory_ / "ML.EXE");
+  EXPECT_EQ(locateError("vemra.com"), ENOENT);
+}
+
+TEST_F(LinuxProcessTest, AnExactNameWinsOverOtherCases) {
+  program("ml.exe");
+  program("ML.EXE");
+  EXPECT_EQ(process_.locateProgram("ML.EXE"), directory_ / "ML.EXE");
+  EXPECT_EQ(process_.locateProgram("ml.exe"), directory_ / "ml.exe");
+}
+
+TEST_F(LinuxProcessTest, FilesThatCannotBeStartedAreRefused) {
+  file("notes.exe", "text", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(directory_ / "tools.exe");
+  fs::create_directory(directory_ / "sub");
+  program("sub/ml.exe");
+  EXPECT_EQ(locateError("missing.exe"), ENOENT);
+  EXPECT_EQ(locateError("notes.exe"), EACCES);
+  EXPECT_EQ(locateError("tools.exe"), EACCES);
+  // Only the current directory is searched.
+  EXPECT_EQ(locateError("ml.exe"), ENOENT);
+  EXPECT_EQ(locateError("sub/ml.exe"), ENOENT);
+}
+
+TEST_F(LinuxProcessTest, AnUnreadableFileIsRefused) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads every file";
+  }
+  file("ml.exe", "#!/bin/sh\n", fs::perms::owner_exec);
+  EXPECT_EQ(locateError("ml.exe"), EACCES);
+}
+
+TEST_F(LinuxProcessTest, NoFreeFileHandleIsReported) {
+  program("ml.exe");
+  EXPECT_EXIT(
+      {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        std::_Exit(locateError("ml.exe") == EMFILE ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(LinuxProcessTest, TheStartedProgramGetsTheArgumentsAndEnvironment) {
+  program("ml", "#!/bin/sh\nprintf '%s|' \"$@\" \"$VEMRA_TEST_VALUE\" > started.txt\nexit 7\n");
+  const fs::path path = process_.locateProgram("ML.EXE");
+  EXPECT_EXIT(
+      {
+        ::setenv("VEMRA_TEST_VALUE", "handed on", 1);
+        process_.beforeLeaving = [] { std::ofstream("left.txt") << "left"; };
+        process_.replaceProcess(path);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(contentOf(directory_ / "started.txt"), "first|second arg|handed on|");
+  EXPECT_EQ(contentOf(directory_ / "left.txt"), "left");
+}
+
+TEST_F(LinuxProcessTest, AFileThatIsNoProgramEndsWithTheBadFormatLines) {
+  file("ml.exe", "\x01\x02 not a program", fs::perms::owner_all);
+  const fs::path path = process_.locateProgram("ml.exe");
+  EXPECT_EXIT(process_.replaceProcess(path), ::testing::ExitedWithCode(255),
+              "^run-time error R6006\n- bad format on exec\n$");
+}
+
+TEST_F(LinuxProcessTest, ExecFailuresHaveTheirOwnLines) {
+  EXPECT_EQ(execFailureLines(ENOMEM), "run-time error R6005\n- not enough memory on exec\n");
+  EXPECT_EQ(execFailureLines(E2BIG), "run-time error R6007\n- bad environment on exec\n");
+  EXPECT_EQ(execFailureLines(ENOEXEC), "run-time error R6006\n- bad format on exec\n");
+  EXPECT_EQ(execFailureLines(EACCES), "run-time error R6006\n- bad format on exec\n");
+}
+
+TEST_F(LinuxProcessTest, ExitAndAbortLeaveWithTheirStatus) {
+  process_.beforeLeaving = [] { std::ofstream("left.txt", std::ios::app) << "left;"; };
+  EXPECT_EXIT(process_.exitProcess(3), ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(contentOf(directory_ / "left.txt"), "left;");
+  EXPECT_EXIT(process_.abortProcess("Bad file name"), ::testing::ExitedWithCode(1),
+              "^vemra: Bad file name\n$");
+  EXPECT_EQ(contentOf(directory_ / "left.txt"), "left;left;");
+}
+
+}  // namespace
+}  // namespace vemra::platform
