@@ -62,8 +62,8 @@ long readLong(std::string_view text) {
 
 Clock::duration ticks(long count) {
   static const long perSecond = ::sysconf(_SC_CLK_TCK);
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-      static_cast<double>(count) / static_cast<double>(perSecond)));
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(static_cast<double>(count) / static_cast<double>(perSecond)));
 }
 
 Clock::duration timevalDuration(const timeval& value) {
@@ -228,8 +228,7 @@ std::optional<Clock::time_point> PtyRun::waitFor(const ScreenTest& test, Clock::
   return std::nullopt;
 }
 
-void PtyRun::readFor(Clock::duration length,
-                     const std::function<void(Clock::time_point)>& onRead) {
+void PtyRun::readFor(Clock::duration length, const std::function<void(Clock::time_point)>& onRead) {
   const auto until = Clock::now() + length;
   while (Clock::now() < until) {
     const std::size_t before = bytesRead_;

@@ -35,10 +35,10 @@ struct RunOptions {
 };
 
 struct ProcessEnd {
-  int status = 0;               // as from wait4
-  Clock::duration wall{};       // from just before the fork to the end
-  long maxRss_kb = 0;           // ru_maxrss
-  Clock::duration cpu{};        // user + system
+  int status = 0;          // as from wait4
+  Clock::duration wall{};  // from just before the fork to the end
+  long maxRss_kb = 0;      // ru_maxrss
+  Clock::duration cpu{};   // user + system
 };
 
 class PtyRun {

@@ -32,6 +32,9 @@ void Console::flushScreen(platform::CursorMark mark) {
 }
 
 void Console::clearScreen() {
+  // What stands on the screen reaches the terminal before it is cleared away, however soon the
+  // clearing follows: a title replaced at once by an error screen is still seen to appear.
+  flushScreen();
   screen_.clearScreen();
   screenChanged();
 }

@@ -41,8 +41,8 @@ char32_t unicodeFromCp437(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> cp437FromUnicode(char32_t character) {
-  // Searched from 0x20 on, so that a blank is byte 32 and not the blank shown for byte 0.
-  const auto* const found = std::find(kGlyphs.begin() + 0x20, kGlyphs.end(), character);
+  // Byte 0 is skipped: it shares its blank with byte 32, which is the blank's byte.
+  const auto* const found = std::find(kGlyphs.begin() + 1, kGlyphs.end(), character);
   if (found == kGlyphs.end()) {
     return std::nullopt;
   }

@@ -22,7 +22,7 @@ namespace vemra::platform {
 
 namespace {
 
-constexpr std::string_view kFallbackTerminal = "xterm";
+constexpr const char* kFallbackTerminal = "xterm";
 
 void useUtf8CharacterType() {
   const char* locale = std::setlocale(LC_CTYPE, "");
@@ -240,7 +240,7 @@ class TerminalScreen::Curses {
     }
     SCREEN* screen = newterm(nullptr, output, input);
     if (screen == nullptr) {
-      screen = newterm(kFallbackTerminal.data(), output, input);
+      screen = newterm(kFallbackTerminal, output, input);
     }
     if (screen == nullptr) {
       closeFiles(output, input, cursesFd);
@@ -255,6 +255,8 @@ class TerminalScreen::Curses {
   }
   Curses(const Curses&) = delete;
   Curses& operator=(const Curses&) = delete;
+
+  bool sizeChanged() const { return terminalSize() != std::pair{lines_, columns_}; }
 
   bool needsDrawing(const Snapshot& screen) const {
     return sizeChanged() || noticeShown_ || shown_ != screen;
@@ -272,12 +274,6 @@ class TerminalScreen::Curses {
     doupdate();
   }
 
-  void redrawIfResized() {
-    if (sizeChanged() && shown_) {
-      draw(*shown_);
-    }
-  }
-
   // Leaves the screen on the terminal with the cursor shown at its place, in its first shape,
   // the attributes reset and the terminal modes as they were before ncurses.
   void finish(const std::optional<Snapshot>& last) {
@@ -290,7 +286,7 @@ class TerminalScreen::Curses {
       }
       curs_set(1);
       if (shapeChanged_) {
-        putp(resetShape_.c_str());
+        writeAll(cursesFd_, resetShape_);
       }
       wnoutrefresh(stdscr);
       doupdate();
@@ -324,7 +320,9 @@ class TerminalScreen::Curses {
     passOnInitialisationWithoutAlternateScreen();
     typeahead(-1);  // never cut an update short because keys are waiting
     palette_ = Palette();
-    bkgdset(cellOf(U' ', palette_.style(0x07)).attr);
+    // Cells that ncurses clears itself get white on black too, not the terminal's default.
+    const cchar_t blank = cellOf(U' ', palette_.style(0x07));
+    wbkgrndset(stdscr, &blank);
     lines_ = LINES;
     columns_ = COLS;
   }
@@ -368,8 +366,6 @@ class TerminalScreen::Curses {
     }
     return {lines_, columns_};
   }
-
-  bool sizeChanged() const { return terminalSize() != std::pair{lines_, columns_}; }
 
   bool tooSmall() const { return lines_ < kScreenRows || columns_ < kScreenColumns; }
 
@@ -460,8 +456,9 @@ class TerminalScreen::Curses {
         break;
     }
     if (!setShape_.empty()) {
-      putp(tiparm(setShape_.c_str(),
-                  mark == CursorMark::Block ? kBlinkingBlock : kBlinkingUnderline));
+      // Written straight to the terminal: putp() would go through standard output.
+      writeAll(cursesFd_, tiparm(setShape_.c_str(),
+                                 mark == CursorMark::Block ? kBlinkingBlock : kBlinkingUnderline));
       shapeChanged_ = true;
     }
   }
@@ -532,8 +529,8 @@ void TerminalScreen::render() {
 }
 
 void TerminalScreen::redrawIfResized() {
-  if (curses_ && !released_) {
-    curses_->redrawIfResized();
+  if (curses_ && latest_ && !released_ && curses_->sizeChanged()) {
+    render();
   }
 }
 

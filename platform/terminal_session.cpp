@@ -17,8 +17,8 @@ constexpr std::size_t kMaxLeavingBytes = 128;
 
 struct SessionState {
   bool active = false;
-  bool inputSaved = false;
-  termios originalInput{};
+  int terminalFd = -1;  // standard input, or standard output when only that is a terminal
+  termios originalSettings{};
   std::array<char, kMaxLeavingBytes> leavingBytes{};
   std::size_t leavingLength = 0;
   std::array<struct sigaction, kEndingSignals.size()> originalEnding{};
@@ -58,8 +58,8 @@ extern "C" void endOnSignal(int signal) {
     [[maybe_unused]] const ssize_t written =
         ::write(STDOUT_FILENO, session.leavingBytes.data(), session.leavingLength);
   }
-  if (session.inputSaved) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &session.originalInput);
+  if (session.terminalFd >= 0) {
+    ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
   }
   ::raise(signal);
 }
@@ -77,6 +77,15 @@ termios rawFrom(termios settings) {
   return settings;
 }
 
+// The terminal whose settings are kept: the keyboard's, or the screen's when keys come from a
+// file, since a screen library changes the settings of the terminal it draws on.
+int terminalDescriptor() {
+  if (::isatty(STDIN_FILENO) == 1) {
+    return STDIN_FILENO;
+  }
+  return ::isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO : -1;
+}
+
 void install(int signal, void (*handler)(int), int flags, struct sigaction& original) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -91,8 +100,10 @@ TerminalSession::TerminalSession() {
   BlockedSignals blocked;
   SessionState& session = state();
   session.active = true;
-  session.inputSaved =
-      ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &session.originalInput) == 0;
+  session.terminalFd = terminalDescriptor();
+  if (session.terminalFd >= 0 && ::tcgetattr(session.terminalFd, &session.originalSettings) != 0) {
+    session.terminalFd = -1;
+  }
   applyRawInput();
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
     install(kEndingSignals[i], endOnSignal, SA_RESETHAND, session.originalEnding[i]);
@@ -107,7 +118,7 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::applyRawInput() {
   termios current{};
-  if (state().inputSaved && ::tcgetattr(STDIN_FILENO, &current) == 0) {
+  if (rawInput() && ::tcgetattr(STDIN_FILENO, &current) == 0) {
     const termios raw = rawFrom(current);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
@@ -127,9 +138,9 @@ void TerminalSession::restore() {
     return;
   }
   session.active = false;
-  if (session.inputSaved) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &session.originalInput);
-    session.inputSaved = false;
+  if (session.terminalFd >= 0) {
+    ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
+    session.terminalFd = -1;
   }
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
     sigaction(kEndingSignals[i], &session.originalEnding[i], nullptr);
@@ -146,7 +157,7 @@ bool TerminalSession::takeResizeNotice() {
 }
 
 bool TerminalSession::rawInput() const {
-  return state().inputSaved;
+  return state().terminalFd == STDIN_FILENO;
 }
 
 }  // namespace vemra::platform

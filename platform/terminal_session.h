@@ -27,8 +27,8 @@ class TerminalSession {
   // terminal's attributes and shows its cursor again. Longer texts are cut.
   void setLeavingBytes(std::string_view bytes);
 
-  // Puts standard input's settings and the signal dispositions back as they were. Safe to call
-  // more than once.
+  // Puts the terminal's settings (standard input's, or standard output's when only that is a
+  // terminal) and the signal dispositions back as they were. Safe to call more than once.
   void restore();
 
   // True once after each change of the terminal's size.

@@ -26,6 +26,26 @@ TEST_F(ConsoleTest, PollKeyShowsTheScreenFirstAndDoesNotWaitLong) {
   EXPECT_LE(machine.keys.lastWait, std::chrono::milliseconds(10));
 }
 
+// A sink that keeps the first cell of every frame it is made to show.
+class FirstCellRecorder final : public platform::ScreenSink {
+ public:
+  void changed(const platform::ScreenView&) override {}
+  void flush(const platform::ScreenView& view) override {
+    shownFirstCells.push_back(view.cells[0][0].glyph);
+  }
+  std::vector<std::uint8_t> shownFirstCells;
+};
+
+TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
+  FirstCellRecorder recorder;
+  Console recorded{ConsolePorts{recorder, machine.keys, machine.locks, machine.speaker,
+                                machine.clock, machine.process}};
+  recorded.printItem("T", PrintSeparator::Stay);
+  recorded.clearScreen();
+  recorded.pollKey();
+  EXPECT_EQ(recorder.shownFirstCells, (std::vector<std::uint8_t>{'T', ' '}));
+}
+
 TEST_F(ConsoleTest, PollKeyGivesKeysOldestFirst) {
   machine.keys.type("1");
   machine.keys.type(std::string{'\0', 59});

@@ -22,7 +22,6 @@ TEST_F(EndToEndClosingMenu, ShowsTheChoicesTheDateAndARunningClock) {
   workspace.writeAppointments({"05-20-90,Meeting"});
   auto terminal = launch();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  ASSERT_TRUE(terminal->waitForText(4, 52, "Time = ")) << terminal->screenDump();
 
   EXPECT_TRUE(showsInColour(*terminal, 21, 7, kRule, kGreen));
   EXPECT_TRUE(showsInColour(*terminal, 22, 11, kMenuText, kGreen));
@@ -58,7 +57,7 @@ TEST_F(EndToEndClosingMenu, KeysThatReadAsNoChoiceDoNothing) {
   for (const char* key : keys) {
     SCOPED_TRACE(::testing::PrintToString(std::string(key)));
     terminal->send(key);
-    terminal->pumpFor(300ms);
+    terminal->pumpFor(200ms);
     ASSERT_TRUE(terminal->running());
     EXPECT_EQ(terminal->textAt(22, 11, static_cast<int>(kMenuText.size())), kMenuText)
         << terminal->screenDump();

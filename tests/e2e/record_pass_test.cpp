@@ -71,6 +71,21 @@ TEST_F(EndToEndRecordPass, WorkedPageListsTodayTomorrowAndLaterInTheirForms) {
   EXPECT_EQ(terminal->rowText(24), "") << "five records bring no paging prompt";
 }
 
+TEST_F(EndToEndRecordPass, NewYearsEveMarksTheFirstOfJanuaryInBlinkingMagenta) {
+  workspace.writeAppointments({"12-31-90,Party", "01-01-91,New year", "12-30-90,Gone"});
+  auto terminal = launch(sys_days{1990y / December / 31} + 20h);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  expectWholeRow(
+      *terminal, 9,
+      {{12, "*", kBrightWhite}, {15, "12-31-90", kLightCyan, true}, {29, "Party", kLightCyan}});
+  expectWholeRow(*terminal, 10,
+                 {{12, "+", kLightMagenta, true},
+                  {15, "01-01-91", kLightMagenta, true},
+                  {29, "New year", kGreen}});
+  expectWholeRow(*terminal, 11, {});
+  EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  3 ", kGreen));
+}
+
 TEST_F(EndToEndRecordPass, EmptyFileCountsZeroAndListsNothing) {
   workspace.writeAppointments({});
   auto terminal = launch();

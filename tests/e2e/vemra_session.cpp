@@ -48,7 +48,11 @@ void VemraTest::linkVemraIntoCurrentDirectory() const {
 }
 
 bool waitForMenu(PtyTerminal& terminal) {
-  return terminal.waitForText(22, 11, kMenuText);
+  // Row 4 is the last the menu's turn draws.
+  return terminal.waitUntil([&] {
+    return terminal.textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
+           terminal.textAt(4, 9, 11) == "  Today is " && terminal.textAt(4, 52, 7) == "Time = ";
+  });
 }
 
 bool waitForMissingDataScreen(PtyTerminal& terminal) {

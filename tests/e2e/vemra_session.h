@@ -49,6 +49,7 @@ class VemraTest : public ::testing::Test {
   Workspace workspace;
 };
 
+// Waits until a whole turn of the closing menu is on the screen.
 bool waitForMenu(PtyTerminal& terminal);
 bool waitForMissingDataScreen(PtyTerminal& terminal);
 

@@ -31,10 +31,10 @@ TEST(Cp437, KnownGlyphs) {
     char32_t glyph;
   };
   const Case cases[] = {
-      {0x00, U' '},      {0x01, U'☺'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'}, {0x1B, U'←'},
-      {0x1F, U'▼'},      {0x41, U'A'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9E, U'₧'}, {0xB3, U'│'},
-      {0xC9, U'╔'},      {0xDB, U'█'}, {0xE1, U'ß'}, {0xEA, U'Ω'}, {0xFB, U'√'}, {0xFE, U'■'},
-      {0xFF, U'\u00A0'},
+      {0x00, U' '}, {0x01, U'☺'}, {0x07, U'•'}, {0x0A, U'◙'},      {0x0D, U'♪'},
+      {0x1B, U'←'}, {0x1F, U'▼'}, {0x41, U'A'}, {0x7F, U'⌂'},      {0x80, U'Ç'},
+      {0x9E, U'₧'}, {0xB3, U'│'}, {0xC9, U'╔'}, {0xDB, U'█'},      {0xE1, U'ß'},
+      {0xEA, U'Ω'}, {0xFB, U'√'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(unicodeFromCp437(c.byte), c.glyph) << "byte " << int{c.byte};

@@ -104,15 +104,32 @@ TEST_F(LinuxProcessTest, AnUnreadableFileIsRefused) {
   EXPECT_EQ(locateError("ml.exe"), EACCES);
 }
 
+// Allows no new file descriptors while it lives.
+class NoFreeFileHandles {
+ public:
+  NoFreeFileHandles() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const rlimit none{.rlim_cur = 0, .rlim_max = saved_.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoFreeFileHandles() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeFileHandles(const NoFreeFileHandles&) = delete;
+  NoFreeFileHandles& operator=(const NoFreeFileHandles&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
 TEST_F(LinuxProcessTest, NoFreeFileHandleIsReported) {
   program("ml.exe");
-  EXPECT_EXIT(
-      {
-        const rlimit none{0, 0};
-        ::setrlimit(RLIMIT_NOFILE, &none);
-        std::_Exit(locateError("ml.exe") == EMFILE ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  int error = 0;
+  try {
+    const NoFreeFileHandles limit;  // lifted again before the handler runs
+    process_.locateProgram("ml.exe");
+  } catch (const std::system_error& failure) {
+    error = failure.code().value();
+  }
+  EXPECT_EQ(error, EMFILE);
 }
 
 TEST_F(LinuxProcessTest, TheStartedProgramGetsTheArgumentsAndEnvironment) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <future>
 
 namespace vemra {
 namespace {
@@ -13,9 +14,9 @@ TEST(ProgramName, ValidNamesAreCompleted) {
     const char* fileName;
   };
   const Case cases[] = {
-      {"ml", "ml.EXE"},           {"ml.exe", "ml.exe"},     {"VEMRA.EXE", "VEMRA.EXE"},
-      {"vemra", "vemra.EXE"},     {"ABCDEFGH", "ABCDEFGH.EXE"}, {"A.B", "A.B"},
-      {"ML.", "ML"},              {"run-1_$", "run-1_$.EXE"},   {"NAME.C", "NAME.C"},
+      {"ml", "ml.EXE"},       {"ml.exe", "ml.exe"},         {"VEMRA.EXE", "VEMRA.EXE"},
+      {"vemra", "vemra.EXE"}, {"ABCDEFGH", "ABCDEFGH.EXE"}, {"A.B", "A.B"},
+      {"ML.", "ML"},          {"run-1_$", "run-1_$.EXE"},   {"NAME.C", "NAME.C"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(programFileName(c.name), c.fileName) << c.name;
@@ -24,9 +25,9 @@ TEST(ProgramName, ValidNamesAreCompleted) {
 
 TEST(ProgramName, InvalidNamesAreBadFileNames) {
   const char* const cases[] = {
-      "",          ".exe",      "ABCDEFGHI",  "ABCDEFGHI.EXE", "ml.exee", "a.b.c",
-      "m l.exe",   "ml*.exe",   "ml?",        "sub\\ml.exe",   "a:ml",    "sub/ml",
-      "ml\x01.exe", "ml.e\"x",  "ml;1",
+      "",      ".exe",    "ABCDEFGHI",  "ABCDEFGHI.EXE", "ml.exee",
+      "a.b.c", "m l.exe", "ml*.exe",    "ml?",           "sub\\ml.exe",
+      "a:ml",  "sub/ml",  "ml\x01.exe", "ml.e\"x",       "ml;1",
   };
   for (const char* name : cases) {
     try {
@@ -44,10 +45,10 @@ TEST(ProgramName, SystemErrorsMapToFailureKinds) {
     FailureKind kind;
   };
   const Case cases[] = {
-      {ENOENT, FailureKind::FileNotFound},     {ENOTDIR, FailureKind::FileNotFound},
+      {ENOENT, FailureKind::FileNotFound},        {ENOTDIR, FailureKind::FileNotFound},
       {EACCES, FailureKind::PathFileAccessError}, {EPERM, FailureKind::PathFileAccessError},
-      {EMFILE, FailureKind::TooManyFiles},     {ENFILE, FailureKind::TooManyFiles},
-      {ENAMETOOLONG, FailureKind::BadFileName}, {EIO, FailureKind::FileNotFound},
+      {EMFILE, FailureKind::TooManyFiles},        {ENFILE, FailureKind::TooManyFiles},
+      {ENAMETOOLONG, FailureKind::BadFileName},   {EIO, FailureKind::FileNotFound},
       {ELOOP, FailureKind::FileNotFound},
   };
   for (const Case& c : cases) {

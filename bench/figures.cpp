@@ -1,0 +1,356 @@
+#include "bench/figures.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "bench/pty_run.h"
+#include "bench/text.h"
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The wall clock that the appointments in later months are read against.
+constexpr const char* kFakeStart = "1990-05-15 12:00:00";
+constexpr int kRecordsOnPage = 10;
+constexpr Clock::duration kPaintTimeout = 10s;
+
+const std::string kMenuText = "1) Exit to system or  ==  2) Call Morrowlet";
+const std::string kPromptText = "Press any key for more";
+
+fs::path drive(const Setup& setup, const std::string& name) {
+  return setup.workspace / name;
+}
+
+void writeFile(const fs::path& directory, const std::string& text) {
+  fs::create_directories(directory);
+  std::ofstream(directory / "app.txt", std::ios::binary) << text;
+}
+
+// Today's date as an appointment's date field, MM-DD-YY.
+std::string todayField() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return printed("%02d-%02d-%02d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100);
+}
+
+// `count` records of today, noted "P<page> R<record on page>".
+std::string todayRecords(int count) {
+  const std::string date = todayField();
+  std::string text;
+  for (int index = 0; index < count; ++index) {
+    text +=
+        printed("%s,P%04d R%02d\n", date.c_str(), index / kRecordsOnPage, index % kRecordsOnPage);
+  }
+  return text;
+}
+
+// `count` records of 34 bytes, one a line, all in the months after the fake date's May.
+std::string laterRecords(int count) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * 34);
+  for (int index = 0; index < count; ++index) {
+    text += printed("%02d-%02d-90,Appointment %07d room\n", 6 + index % 7, 1 + index % 20, index);
+  }
+  return text;
+}
+
+std::string longFieldRecord() {
+  std::string note(32000, ' ');
+  for (std::size_t index = 0; index < note.size(); ++index) {
+    note[index] = static_cast<char>('a' + index % 26);
+  }
+  return "06-01-90," + note + "\n";
+}
+
+bool menuShown(const PtyRun& run) {
+  return run.row(22).find(kMenuText) != std::string::npos;
+}
+
+bool promptShown(const PtyRun& run) {
+  return run.row(24).find(kPromptText) != std::string::npos;
+}
+
+bool titleComplete(const PtyRun& run) {
+  const std::string row2 = run.row(2);
+  const std::string row4 = run.row(4);
+  const std::string row6 = run.row(6);
+  return row2.substr(21, 13) == "Morrowlet 2.6" && row2.substr(45, 12) == "by T. Orwynd" &&
+         row4.substr(10, 9) == "Today is " && row4.substr(31, 12) == "APPOINTMENTS" &&
+         run.row(5).substr(6, 64) == std::string(64, '-') &&
+         row6.substr(12, 28) == "(+)Bold yellow = Tomorrow..." &&
+         row6.substr(40, 24) == "(*)Flashing cyan = Today";
+}
+
+bool blankRow(const PtyRun& run, int row) {
+  return run.row(row).find_first_not_of(' ') == std::string::npos;
+}
+
+void require(bool condition, const std::string& what) {
+  if (!condition) {
+    throw std::runtime_error(what);
+  }
+}
+
+RunOptions vemraOptions(const Setup& setup, const std::string& driveName) {
+  RunOptions options;
+  options.program = setup.vemra;
+  options.directory = drive(setup, driveName);
+  return options;
+}
+
+RunOptions fakeDateOptions(const Setup& setup, const std::string& driveName) {
+  RunOptions options = vemraOptions(setup, driveName);
+  options.fakeTimeLibrary = setup.fakeTimeLibrary;
+  options.fakeStart = kFakeStart;
+  return options;
+}
+
+// Ends a run that stands in the closing menu by key 1.
+void exitFromMenu(PtyRun& run) {
+  run.sendKeys("1");
+  run.endKeys();
+  const ProcessEnd end = run.waitEnd(10s);
+  require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra did not end with 0");
+}
+
+// The longest gap between two key polls of `pid` over `length`, traced by strace; the run's
+// output is read meanwhile. Nothing when strace is not at hand.
+std::optional<Milliseconds> longestPollGap(PtyRun& run, Clock::duration length) {
+  const fs::path strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) {
+    run.readFor(length);
+    return std::nullopt;
+  }
+  const fs::path trace =
+      fs::temp_directory_path() / printed("vemra-bench-%d.strace", static_cast<int>(run.pid()));
+  const std::string pid = std::to_string(run.pid());
+  const pid_t tracer = ::fork();
+  if (tracer == 0) {
+    ::execl(strace.c_str(), "strace", "-q", "-ttt", "-e", "trace=poll,ppoll,select,pselect6", "-o",
+            trace.c_str(), "-p", pid.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  run.readFor(length);
+  ::kill(tracer, SIGINT);
+  ::waitpid(tracer, nullptr, 0);
+
+  std::ifstream lines(trace);
+  std::vector<double> starts;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    double start = 0;
+    if (words >> start) {
+      starts.push_back(start);
+    }
+  }
+  fs::remove(trace);
+  double longest = 0;
+  for (std::size_t index = 1; index < starts.size(); ++index) {
+    longest = std::max(longest, starts[index] - starts[index - 1]);
+  }
+  if (starts.size() < 2) {
+    return std::nullopt;
+  }
+  return Milliseconds(longest * 1000.0);
+}
+
+// How long after the half second at which the time text turns over `seen` is.
+Milliseconds clockLag(std::chrono::system_clock::time_point seen) {
+  const auto sinceEpoch = seen.time_since_epoch() - 500ms;
+  return sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+}
+
+class RandomPause {
+ public:
+  // A pause of 5 to 25 ms before a key, so that keys fall at every point of a loop's turn.
+  Clock::duration next() { return std::chrono::microseconds(pause_(generator_)); }
+
+ private:
+  std::mt19937 generator_{20240601};
+  std::uniform_int_distribution<int> pause_{5000, 25000};
+};
+
+}  // namespace
+
+void writeDrives(const Setup& setup) {
+  writeFile(drive(setup, "title10"), todayRecords(10));
+  writeFile(drive(setup, "menu5"), todayRecords(5));
+  writeFile(drive(setup, "pages"), todayRecords((setup.keys + 1) * kRecordsOnPage));
+  writeFile(drive(setup, "later10"), laterRecords(10));
+  writeFile(drive(setup, "later10k"), laterRecords(10'000));
+  writeFile(drive(setup, "later1m"), laterRecords(1'000'000));
+  writeFile(drive(setup, "field32k"), longFieldRecord());
+}
+
+IdleFigures measureIdle(const Setup& setup, IdleStage stage) {
+  const bool menu = stage == IdleStage::ClosingMenu;
+  PtyRun run(vemraOptions(setup, menu ? "menu5" : "title10"));
+  require(run.waitFor(menu ? menuShown : promptShown, kPaintTimeout).has_value(),
+          menu ? "the closing menu did not show" : "the paging prompt did not show");
+  run.readFor(200ms);  // the first full paint
+
+  const auto cpuBefore = run.cpuTime();
+  const long switchesBefore = run.voluntarySwitches();
+  const std::size_t bytesBefore = run.bytesRead();
+  const auto start = Clock::now();
+  std::string shownTime = run.row(4).substr(58, 8);
+  Milliseconds longestLag{};
+  run.readFor(setup.idleLength, [&](Clock::time_point) {
+    const auto seen = std::chrono::system_clock::now();
+    std::string time = run.row(4).substr(58, 8);
+    if (time != shownTime) {
+      shownTime = time;
+      longestLag = std::max(longestLag, clockLag(seen));
+    }
+  });
+  const std::chrono::duration<double> length = Clock::now() - start;
+
+  IdleFigures figures;
+  figures.cpu_percent =
+      100.0 * std::chrono::duration<double>(run.cpuTime() - cpuBefore).count() / length.count();
+  figures.bytesPerSecond = static_cast<double>(run.bytesRead() - bytesBefore) / length.count();
+  figures.turnsPerSecond =
+      static_cast<double>(run.voluntarySwitches() - switchesBefore) / length.count();
+  figures.longestClockLag = longestLag;
+  figures.longestTurn = longestPollGap(run, 2s);
+
+  if (!menu) {
+    run.sendKeys(" ");
+    require(run.waitFor(menuShown, kPaintTimeout).has_value(), "the closing menu did not show");
+  }
+  exitFromMenu(run);
+  return figures;
+}
+
+std::vector<Milliseconds> measurePromptKeys(const Setup& setup) {
+  PtyRun run(vemraOptions(setup, "pages"));
+  RandomPause pause;
+  std::vector<Milliseconds> latencies;
+  for (int page = 0; page < setup.keys; ++page) {
+    const std::string shownTag = printed("P%04d R00", page);
+    const int firstRow = page == 0 ? 9 : 6;
+    require(run.waitFor(
+                   [&](const PtyRun& screen) {
+                     return promptShown(screen) &&
+                            screen.row(firstRow).find(shownTag) != std::string::npos;
+                   },
+                   kPaintTimeout)
+                .has_value(),
+            printed("the paging prompt of page %d did not show", page));
+    run.readFor(pause.next());
+    const std::string nextTag = printed("P%04d R00", page + 1);
+    const auto sent = run.sendKeys("x");
+    const auto changed = run.waitFor(
+        [&](const PtyRun& screen) { return screen.row(6).find(nextTag) != std::string::npos; },
+        kPaintTimeout);
+    require(changed.has_value(), printed("page %d did not follow its key", page + 1));
+    latencies.emplace_back(*changed - sent);
+  }
+  require(run.waitFor(promptShown, kPaintTimeout).has_value(), "the last prompt did not show");
+  run.sendKeys(" ");
+  require(run.waitFor(menuShown, kPaintTimeout).has_value(), "the closing menu did not show");
+  exitFromMenu(run);
+  return latencies;
+}
+
+std::vector<Milliseconds> measureExitKeys(const Setup& setup) {
+  RandomPause pause;
+  std::vector<Milliseconds> latencies;
+  for (int key = 0; key < setup.keys; ++key) {
+    PtyRun run(vemraOptions(setup, "menu5"));
+    require(run.waitFor(menuShown, kPaintTimeout).has_value(), "the closing menu did not show");
+    run.readFor(pause.next());
+    const auto sent = run.sendKeys("1");
+    const auto cleared = run.waitFor(
+        [](const PtyRun& screen) { return blankRow(screen, 4) && blankRow(screen, 22); },
+        kPaintTimeout);
+    require(cleared.has_value(), "key 1 did not clear the screen");
+    latencies.emplace_back(*cleared - sent);
+    const ProcessEnd end = run.waitEnd(10s);
+    require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra did not end with 0");
+  }
+  return latencies;
+}
+
+StartupFigures measureStartup(const Setup& setup) {
+  RunOptions options = vemraOptions(setup, "title10");
+  options.pipedKeys = true;
+  PtyRun run(options);
+  run.sendKeys(" ");
+  const auto title = run.waitFor(titleComplete, kPaintTimeout);
+  require(title.has_value(), "the title screen did not show");
+  const auto menu = run.waitFor(menuShown, kPaintTimeout);
+  require(menu.has_value(), "the closing menu did not show");
+  exitFromMenu(run);
+  return {*title - run.started(), *menu - run.started()};
+}
+
+ThroughputFigures measureThroughput(const Setup& setup) {
+  const fs::path file = drive(setup, "later1m") / "app.txt";
+  ThroughputFigures figures;
+
+  RunOptions options = fakeDateOptions(setup, "later1m");
+  options.pipedKeys = true;
+  options.emulate = false;
+  {
+    PtyRun run(options);
+    run.sendKeys(" 1");
+    run.endKeys();
+    const ProcessEnd end = run.waitEnd(120s);
+    require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra did not end with 0");
+    figures.vemra_s = std::chrono::duration<double>(end.wall).count();
+    figures.outputMegabytes = static_cast<double>(run.bytesRead()) / 1e6;
+  }
+
+  const auto timeTool = [&](const fs::path& tool, std::vector<std::string> arguments) {
+    RunOptions toolOptions;
+    toolOptions.program = tool;
+    toolOptions.arguments = std::move(arguments);
+    toolOptions.directory = setup.workspace;
+    toolOptions.emulate = false;
+    PtyRun run(toolOptions);
+    const ProcessEnd end = run.waitEnd(120s);
+    require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, tool.string() + " failed");
+    return std::chrono::duration<double>(end.wall).count();
+  };
+  figures.cat_s = timeTool("/bin/cat", {file.string()});
+  figures.wc_s = timeTool("/usr/bin/wc", {"-l", file.string()});
+  return figures;
+}
+
+std::vector<MemoryFigure> measureMemory(const Setup& setup) {
+  std::vector<MemoryFigure> figures;
+  for (const auto& [driveName, name] :
+       std::vector<std::pair<std::string, std::string>>{{"later10", "10 records"},
+                                                        {"later10k", "10,000 records"},
+                                                        {"later1m", "1,000,000 records"},
+                                                        {"field32k", "one 32,000-byte field"}}) {
+    RunOptions options = fakeDateOptions(setup, driveName);
+    options.pipedKeys = true;
+    PtyRun run(options);
+    run.sendKeys(" ");
+    require(run.waitFor(menuShown, 120s).has_value(), "the closing menu did not show");
+    const long peak_kb = run.peakRss_kb();
+    std::string shown = run.row(4).substr(43, 12);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    exitFromMenu(run);
+    figures.push_back({name, static_cast<double>(peak_kb) / 1024.0, shown});
+  }
+  return figures;
+}
+
+}  // namespace bench

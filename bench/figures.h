@@ -1,0 +1,65 @@
+// The measurements of the benchmark, each on the real vemra binary on a pseudo-terminal, and the
+// appointment files they use.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+struct Setup {
+  std::filesystem::path vemra;
+  std::filesystem::path fakeTimeLibrary;
+  std::filesystem::path workspace;  // holds one drive directory per appointment file
+  std::chrono::seconds idleLength{10};
+  int runs = 5;
+  int keys = 200;
+};
+
+// Writes the drives that the measurements use under setup.workspace.
+void writeDrives(const Setup& setup);
+
+struct IdleFigures {
+  double cpu_percent = 0;
+  double bytesPerSecond = 0;
+  Milliseconds longestClockLag{};           // the clock text's change seen late by this much
+  double turnsPerSecond = 0;                // voluntary context switches a second
+  std::optional<Milliseconds> longestTurn;  // between two key polls, by strace
+};
+
+enum class IdleStage { ClosingMenu, PagingPrompt };
+IdleFigures measureIdle(const Setup& setup, IdleStage stage);
+
+// Key to screen change at the paging prompt: setup.keys keys in one run, each starting a
+// continuation page.
+std::vector<Milliseconds> measurePromptKeys(const Setup& setup);
+// Key 1 in the closing menu to the cleared screen: one key a run, setup.keys runs.
+std::vector<Milliseconds> measureExitKeys(const Setup& setup);
+
+struct StartupFigures {
+  Milliseconds title{};
+  Milliseconds menu{};
+};
+StartupFigures measureStartup(const Setup& setup);
+
+struct ThroughputFigures {
+  double vemra_s = 0;
+  double outputMegabytes = 0;
+  double cat_s = 0;
+  double wc_s = 0;
+};
+ThroughputFigures measureThroughput(const Setup& setup);
+
+struct MemoryFigure {
+  std::string name;
+  double peak_megabytes = 0;
+  std::string shown;  // the end-of-file count on the screen, for a check by eye
+};
+std::vector<MemoryFigure> measureMemory(const Setup& setup);
+
+}  // namespace bench

@@ -1,0 +1,478 @@
+#include "platform/terminal_screen.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace vemra::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+
+// A pseudo-terminal whose output is read by a terminal emulator (libvterm), as a user's terminal
+// would show it.
+class EmulatedTerminal {
+ public:
+  EmulatedTerminal(int rows, int columns) : vterm_(vterm_new(rows, columns)) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+      ADD_FAILURE() << "openpty failed";
+    }
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~EmulatedTerminal() {
+    vterm_free(vterm_);
+    ::close(master_);
+    ::close(slave_);
+  }
+  EmulatedTerminal(const EmulatedTerminal&) = delete;
+  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
+
+  int programSide() const { return slave_; }
+
+  // Shows what the program wrote since the last call, and returns those bytes.
+  std::string pump() {
+    std::string bytes;
+    std::array<char, 8192> buffer{};
+    pollfd ready{master_, POLLIN, 0};
+    while (::poll(&ready, 1, 30) > 0) {
+      const ssize_t count = ::read(master_, buffer.data(), buffer.size());
+      if (count <= 0) {
+        break;
+      }
+      bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    vterm_input_write(vterm_, bytes.data(), bytes.size());
+    everything_ += bytes;
+    return bytes;
+  }
+
+  void resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+    vterm_set_size(vterm_, rows, columns);
+  }
+
+  // Rows and columns count from 1, as on the PC screen.
+  VTermScreenCell cell(int row, int column) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  std::u32string text(int row, int column, int length) const {
+    std::u32string text;
+    for (int i = 0; i < length; ++i) {
+      const char32_t character = cell(row, column + i).chars[0];
+      text += character == 0 ? U' ' : character;
+    }
+    return text;
+  }
+
+  const std::string& everything() const { return everything_; }
+  bool cursorVisible = true;
+  int cursorShape = 0;
+  bool alternateScreenUsed = false;
+  VTermPos cursor{0, 0};
+  int bells = 0;
+
+ private:
+  static int setTermProp(VTermProp property, VTermValue* value, void* user) {
+    auto& terminal = *static_cast<EmulatedTerminal*>(user);
+    switch (property) {
+      case VTERM_PROP_CURSORVISIBLE:
+        terminal.cursorVisible = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        terminal.cursorShape = value->number;
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        terminal.alternateScreenUsed |= value->boolean != 0;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  static int moveCursor(VTermPos position, VTermPos, int, void* user) {
+    static_cast<EmulatedTerminal*>(user)->cursor = position;
+    return 1;
+  }
+  static int ring(void* user) {
+    ++static_cast<EmulatedTerminal*>(user)->bells;
+    return 1;
+  }
+  static constexpr VTermScreenCallbacks kCallbacks = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = moveCursor,
+      .settermprop = setTermProp,
+      .bell = ring,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+
+  VTerm* vterm_;
+  VTermScreen* screen_ = nullptr;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string everything_;
+};
+
+// A screen as the Console hands it over.
+struct PcScreen {
+  CellGrid cells{};
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  CursorMark mark = CursorMark::Hidden;
+  std::uint8_t border = 0;
+
+  void write(int row, int column, std::string_view bytes, std::uint8_t attribute = 0x07) {
+    for (char byte : bytes) {
+      cells[row - 1][column - 1] = Cell{static_cast<std::uint8_t>(byte), attribute};
+      ++column;
+    }
+  }
+  ScreenView view() const { return {cells, cursorRow, cursorColumn, mark, border}; }
+};
+
+int indexOf(const VTermColor& colour) {
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
+}
+
+class TerminalScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("TERM", "xterm-256color", 1); }
+};
+
+TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(1, 1,
+           "\x01\x1b\xb3\xfb"
+           "A\x00\xff\x7f\x07\x0a\x0d"
+           "B"sv);
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 12), U"☺←│√A \u00A0⌂•◙♪B");
+  EXPECT_EQ(terminal.bells, 0);
+  EXPECT_EQ(terminal.text(2, 1, 3), U"   ");
+}
+
+TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(3, 10, "\x1b[31m\x1b[2J\x1b[HX", 0x02);
+  pc.write(1, 1, "top");
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.text(3, 10, 13), U"←[31m←[2J←[HX");
+  EXPECT_EQ(indexOf(terminal.cell(3, 22).fg), 2);
+  EXPECT_EQ(terminal.text(1, 1, 3), U"top");
+}
+
+TEST_F(TerminalScreenTest, CellsShowInTheirPcColours) {
+  struct Case {
+    std::uint8_t attribute;
+    int foreground;  // the terminal's colour index
+    int background;
+    bool blink;
+  };
+  // PC colour 1 is blue (terminal 4), 4 is red (terminal 1), 6 brown (terminal 3).
+  const Case cases[] = {
+      {0x07, 7, 0, false},  {0x01, 4, 0, false},  {0x04, 1, 0, false},  {0x06, 3, 0, false},
+      {0x0E, 11, 0, false}, {0x1F, 15, 4, false}, {0x4A, 10, 1, false}, {0x70, 0, 7, false},
+      {0x08, 8, 0, false},  {0x8B, 14, 0, true},  {0x9D, 13, 4, true},
+  };
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  int column = 1;
+  for (const Case& c : cases) {
+    pc.write(5, column++, "X", c.attribute);
+  }
+  screen.flush(pc.view());
+  terminal.pump();
+  column = 1;
+  for (const Case& c : cases) {
+    const VTermScreenCell cell = terminal.cell(5, column++);
+    SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int{c.attribute});
+    EXPECT_EQ(indexOf(cell.fg), c.foreground);
+    EXPECT_EQ(indexOf(cell.bg), c.background);
+    EXPECT_EQ(cell.attrs.blink != 0, c.blink);
+  }
+}
+
+TEST_F(TerminalScreenTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  screen.flush(pc.view());
+  terminal.pump();
+  for (const auto& [row, column] : {std::pair{1, 1}, {13, 40}, {25, 80}}) {
+    const VTermScreenCell cell = terminal.cell(row, column);
+    EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+    EXPECT_EQ(indexOf(cell.bg), 0) << row << "," << column;
+  }
+}
+
+TEST_F(TerminalScreenTest, TheBorderColourFillsWhatLiesBeyondTheScreen) {
+  EmulatedTerminal terminal(30, 100);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.border = 1;
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(indexOf(terminal.cell(1, 81).bg), 4);
+  EXPECT_EQ(indexOf(terminal.cell(25, 100).bg), 4);
+  EXPECT_EQ(indexOf(terminal.cell(30, 1).bg), 4);
+  EXPECT_EQ(indexOf(terminal.cell(25, 80).bg), 0);
+  pc.border = 12;
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(indexOf(terminal.cell(26, 50).bg), 9);
+  EXPECT_EQ(indexOf(terminal.cell(1, 1).bg), 0);
+}
+
+TEST_F(TerminalScreenTest, TheAlternateScreenIsNeverUsed) {
+  EmulatedTerminal terminal(25, 80);
+  PcScreen pc;
+  pc.write(1, 1, "Today is 12-24-2024");
+  pc.cursorRow = 3;
+  {
+    TerminalScreen screen(terminal.programSide());
+    screen.flush(pc.view());
+    terminal.pump();
+  }
+  terminal.pump();
+  EXPECT_FALSE(terminal.alternateScreenUsed);
+  EXPECT_EQ(terminal.everything().find("\x1b[?1049"), std::string::npos);
+  EXPECT_EQ(terminal.everything().find("\x1b[?47"), std::string::npos);
+  // What the program showed stays after it.
+  EXPECT_EQ(terminal.text(1, 1, 19), U"Today is 12-24-2024");
+}
+
+TEST_F(TerminalScreenTest, OnlyChangedCellsAreSentAndAnUnchangedFlushSendsNothing) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  for (int row = 1; row <= 25; ++row) {
+    pc.write(row, 1, std::string(80, static_cast<char>('A' + row % 26)), 0x1E);
+  }
+  screen.flush(pc.view());
+  const std::size_t fullScreen = terminal.pump().size();
+  screen.flush(pc.view());
+  EXPECT_EQ(terminal.pump(), "");
+  pc.write(12, 40, "\x03");
+  screen.flush(pc.view());
+  const std::string change = terminal.pump();
+  EXPECT_NE(change.find("♥"), std::string::npos);
+  EXPECT_LT(change.size() * 20, fullScreen);
+  EXPECT_EQ(terminal.text(12, 39, 3), U"M♥M");
+}
+
+TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(1, 1, "first");
+  screen.changed(pc.view());
+  pc.write(1, 1, "later");
+  screen.changed(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 5), U"first");
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 5), U"later");
+  pc.write(1, 1, "third");
+  std::this_thread::sleep_for(TerminalScreen::kFrame);
+  screen.changed(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 5), U"third");
+}
+
+TEST_F(TerminalScreenTest, TheCursorMarkShowsOnlyWhenAsked) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_FALSE(terminal.cursorVisible);
+
+  pc.mark = CursorMark::Underline;
+  pc.cursorRow = 13;
+  pc.cursorColumn = 51;
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_TRUE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(terminal.cursor.row, 12);
+  EXPECT_EQ(terminal.cursor.col, 50);
+
+  pc.mark = CursorMark::Block;
+  pc.cursorColumn = 81;  // past the last column: shown on the last one
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_TRUE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(terminal.cursor.col, 79);
+
+  pc.mark = CursorMark::Hidden;
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_FALSE(terminal.cursorVisible);
+}
+
+TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
+  EmulatedTerminal terminal(25, 80);
+  termios before{};
+  ::tcgetattr(terminal.programSide(), &before);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(4, 1, "bye", 0x8E);
+  pc.cursorRow = 5;
+  screen.flush(pc.view());
+  terminal.pump();
+  termios during{};
+  ::tcgetattr(terminal.programSide(), &during);
+  EXPECT_NE(during.c_lflag, before.c_lflag);
+
+  screen.release(pc.view());
+  terminal.pump();
+  EXPECT_TRUE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.cursor.row, 4);
+  EXPECT_EQ(terminal.cursor.col, 0);
+  EXPECT_EQ(terminal.text(4, 1, 3), U"bye");
+  termios after{};
+  ::tcgetattr(terminal.programSide(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  // The attributes are reset: what follows is in the terminal's default colours.
+  const std::string afterRelease = "\r\nshell";
+  ::write(terminal.programSide(), afterRelease.data(), afterRelease.size());
+  terminal.pump();
+  const VTermScreenCell shell = terminal.cell(6, 1);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&shell.fg));
+  EXPECT_EQ(shell.attrs.blink, 0U);
+
+  pc.write(1, 1, "late");
+  screen.flush(pc.view());
+  EXPECT_EQ(terminal.pump(), "");
+}
+
+TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  EmulatedTerminal terminal(20, 60);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(1, 1, "APPOINTMENTS");
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 33), U"vemra needs a terminal of 80x25 o");
+
+  terminal.resize(25, 80);
+  screen.redrawIfResized();
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 12), U"APPOINTMENTS");
+
+  terminal.resize(24, 80);
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 12), U"vemra needs ");
+}
+
+TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  screen.bell();
+  terminal.pump();
+  EXPECT_EQ(terminal.bells, 1);
+}
+
+TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
+  EmulatedTerminal terminal(30, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(2, 1, "blinking", 0x9E);
+  screen.flush(pc.view());
+  terminal.pump();
+  const std::string leaving = screen.leavingBytes() + "after";
+  ::write(terminal.programSide(), leaving.data(), leaving.size());
+  terminal.pump();
+  EXPECT_TRUE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.text(26, 1, 5), U"after");
+  EXPECT_EQ(terminal.cell(26, 1).attrs.blink, 0U);
+}
+
+class Pipe {
+ public:
+  Pipe() {
+    if (::pipe2(ends_.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe2 failed";
+    }
+  }
+  ~Pipe() {
+    ::close(ends_[0]);
+    ::close(ends_[1]);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int writeEnd() const { return ends_[1]; }
+  std::string read() const {
+    std::string bytes;
+    std::array<char, 8192> buffer{};
+    ssize_t count = 0;
+    while ((count = ::read(ends_[0], buffer.data(), buffer.size())) > 0) {
+      bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    return bytes;
+  }
+
+ private:
+  std::array<int, 2> ends_{-1, -1};
+};
+
+TEST_F(TerminalScreenTest, WithoutATerminalTheLastScreenIsWrittenAsText) {
+  Pipe output;
+  TerminalScreen screen(output.writeEnd());
+  EXPECT_FALSE(screen.drawsOnTerminal());
+  PcScreen pc;
+  pc.write(1, 3, "Today \x01  ");
+  pc.write(3, 1,
+           "\x1b"
+           "x\xb3",
+           0x1E);
+  pc.write(4, 1, std::string(3, '\0'));
+  pc.write(6, 78, "end");
+  screen.flush(pc.view());
+  screen.bell();
+  EXPECT_EQ(output.read(), "");
+  screen.release();
+  EXPECT_EQ(output.read(), "  Today ☺\n\n←x│\n\n\n" + std::string(77, ' ') + "end\n");
+  screen.release();
+  EXPECT_EQ(output.read(), "");
+}
+
+}  // namespace
+}  // namespace vemra::platform

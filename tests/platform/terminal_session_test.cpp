@@ -1,0 +1,149 @@
+#include "platform/terminal_session.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <string>
+
+namespace vemra::platform {
+namespace {
+
+constexpr tcflag_t kRawOffLocal = ECHO | ICANON | ISIG;
+constexpr tcflag_t kRawOffInput = IXON | ICRNL;
+
+// A child process whose standard input and output are a pseudo-terminal, running a session.
+class SessionChild {
+ public:
+  // `afterStart` runs in the child once the session has taken over; then the child writes
+  // "READY" and waits to be signalled.
+  template <typename AfterStart>
+  explicit SessionChild(AfterStart afterStart) {
+    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return;
+    }
+    ::tcgetattr(slave_, &original_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::dup2(slave_, STDIN_FILENO);
+      ::dup2(slave_, STDOUT_FILENO);
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      TerminalSession session;
+      session.setLeavingBytes("LEAVING");
+      afterStart(session);
+      const std::string ready = "READY";
+      [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, ready.data(), ready.size());
+      for (;;) {
+        ::pause();
+      }
+    }
+  }
+  ~SessionChild() {
+    if (pid_ > 0 && !waited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);
+    ::close(slave_);
+  }
+  SessionChild(const SessionChild&) = delete;
+  SessionChild& operator=(const SessionChild&) = delete;
+
+  // What the child wrote, until `marker` arrived or nothing came for `quiet_ms`.
+  std::string readUntil(const std::string& marker, int quiet_ms = 1000) {
+    std::string bytes;
+    std::array<char, 256> buffer{};
+    pollfd ready{master_, POLLIN, 0};
+    while (bytes.find(marker) == std::string::npos && ::poll(&ready, 1, quiet_ms) > 0) {
+      const ssize_t count = ::read(master_, buffer.data(), buffer.size());
+      if (count <= 0) {
+        break;
+      }
+      bytes.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    return bytes;
+  }
+
+  termios settings() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now;
+  }
+  const termios& original() const { return original_; }
+
+  // The signal that ended the child, or 0.
+  int endBy(int signal) {
+    ::kill(pid_, signal);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  termios original_{};
+  pid_t pid_ = -1;
+  bool waited_ = false;
+};
+
+TEST(TerminalSession, TakesOverStandardInputInRawMode) {
+  SessionChild child([](TerminalSession&) {});
+  ASSERT_NE(child.readUntil("READY").find("READY"), std::string::npos);
+  const termios raw = child.settings();
+  EXPECT_EQ(raw.c_lflag & kRawOffLocal, 0U);
+  EXPECT_EQ(raw.c_iflag & kRawOffInput, 0U);
+  EXPECT_EQ(raw.c_cc[VMIN], 0);
+  EXPECT_EQ(raw.c_oflag, child.original().c_oflag);
+}
+
+TEST(TerminalSession, EndingSignalsRestoreTheTerminalAndEndTheProcess) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(testing::Message() << "signal " << signal);
+    SessionChild child([](TerminalSession&) {});
+    ASSERT_NE(child.readUntil("READY").find("READY"), std::string::npos);
+    EXPECT_EQ(child.endBy(signal), signal);
+    EXPECT_NE(child.readUntil("LEAVING").find("LEAVING"), std::string::npos);
+    EXPECT_EQ(child.settings().c_lflag, child.original().c_lflag);
+    EXPECT_EQ(child.settings().c_iflag, child.original().c_iflag);
+  }
+}
+
+TEST(TerminalSession, RestorePutsTheTerminalAndTheSignalsBack) {
+  SessionChild child([](TerminalSession& session) {
+    session.restore();
+    session.restore();
+  });
+  ASSERT_NE(child.readUntil("READY").find("READY"), std::string::npos);
+  EXPECT_EQ(child.settings().c_lflag, child.original().c_lflag);
+  // SIGTERM has its default action again: no leaving bytes are written.
+  EXPECT_EQ(child.endBy(SIGTERM), SIGTERM);
+  EXPECT_EQ(child.readUntil("LEAVING", 100), "");
+}
+
+TEST(TerminalSession, ResizeIsNoticedOnce) {
+  SessionChild child([](TerminalSession&) {
+    ::raise(SIGWINCH);
+    const bool first = TerminalSession::takeResizeNotice();
+    const bool second = TerminalSession::takeResizeNotice();
+    if (first && !second) {
+      const std::string noticed = "NOTICED";
+      [[maybe_unused]] const ssize_t written =
+          ::write(STDOUT_FILENO, noticed.data(), noticed.size());
+    }
+  });
+  EXPECT_NE(child.readUntil("READY").find("NOTICEDREADY"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vemra::platform
