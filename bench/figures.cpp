@@ -68,6 +68,40 @@ std::string laterRecords(int count) {
   return text;
 }
 
+// `count` records of 34 bytes that the real clock lists as plain lines: days 2 to 28 of the later
+// months of this year, or in December the days of this month other than today and tomorrow.
+// Nothing on 31 December, when no day would do.
+std::optional<std::string> plainRecordsForToday(int count) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  const int month = local.tm_mon + 1;
+  const int year = local.tm_year % 100;
+  std::vector<std::pair<int, int>> days;  // month, day
+  for (int later = month + 1; later <= 12; ++later) {
+    for (int day = 2; day <= 28; ++day) {
+      days.emplace_back(later, day);
+    }
+  }
+  if (month == 12 && local.tm_mday < 31) {
+    for (int day = 1; day <= 28; ++day) {
+      if (day != local.tm_mday && day != local.tm_mday + 1) {
+        days.emplace_back(month, day);
+      }
+    }
+  }
+  if (days.empty()) {
+    return std::nullopt;
+  }
+  std::string text;
+  text.reserve(static_cast<std::size_t>(count) * 34);
+  for (int index = 0; index < count; ++index) {
+    const auto [recordMonth, day] = days[static_cast<std::size_t>(index) % days.size()];
+    text += printed("%02d-%02d-%02d,Appointment %07d room\n", recordMonth, day, year, index);
+  }
+  return text;
+}
+
 std::string longFieldRecord() {
   std::string note(32000, ' ');
   for (std::size_t index = 0; index < note.size(); ++index) {
@@ -194,6 +228,9 @@ void writeDrives(const Setup& setup) {
   writeFile(drive(setup, "later10k"), laterRecords(10'000));
   writeFile(drive(setup, "later1m"), laterRecords(1'000'000));
   writeFile(drive(setup, "field32k"), longFieldRecord());
+  if (const auto records = plainRecordsForToday(1'000'000)) {
+    writeFile(drive(setup, "today1m"), *records);
+  }
 }
 
 IdleFigures measureIdle(const Setup& setup, IdleStage stage) {
@@ -303,17 +340,21 @@ ThroughputFigures measureThroughput(const Setup& setup) {
   const fs::path file = drive(setup, "later1m") / "app.txt";
   ThroughputFigures figures;
 
-  RunOptions options = fakeDateOptions(setup, "later1m");
-  options.pipedKeys = true;
-  options.emulate = false;
-  {
+  // The whole run with the keys piped: the space bar at the first prompt, 1 in the menu.
+  const auto timeVemra = [&](RunOptions options) {
+    options.pipedKeys = true;
+    options.emulate = false;
     PtyRun run(options);
     run.sendKeys(" 1");
     run.endKeys();
     const ProcessEnd end = run.waitEnd(120s);
     require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra did not end with 0");
-    figures.vemra_s = std::chrono::duration<double>(end.wall).count();
-    figures.outputMegabytes = static_cast<double>(run.bytesRead()) / 1e6;
+    return std::pair(std::chrono::duration<double>(end.wall).count(),
+                     static_cast<double>(run.bytesRead()) / 1e6);
+  };
+  std::tie(figures.vemra_s, figures.outputMegabytes) = timeVemra(fakeDateOptions(setup, "later1m"));
+  if (fs::exists(drive(setup, "today1m"))) {
+    figures.vemraRealClock_s = timeVemra(vemraOptions(setup, "today1m")).first;
   }
 
   const auto timeTool = [&](const fs::path& tool, std::vector<std::string> arguments) {
@@ -345,8 +386,10 @@ std::vector<MemoryFigure> measureMemory(const Setup& setup) {
     run.sendKeys(" ");
     require(run.waitFor(menuShown, 120s).has_value(), "the closing menu did not show");
     const long peak_kb = run.peakRss_kb();
-    std::string shown = run.row(4).substr(43, 12);
-    shown.erase(shown.find_last_not_of(' ') + 1);
+    // The count after " = " at row 4, column 44.
+    std::istringstream countText(run.row(4).substr(46, 10));
+    std::string shown;
+    countText >> shown;
     exitFromMenu(run);
     figures.push_back({name, static_cast<double>(peak_kb) / 1024.0, shown});
   }

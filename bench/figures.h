@@ -48,8 +48,9 @@ struct StartupFigures {
 StartupFigures measureStartup(const Setup& setup);
 
 struct ThroughputFigures {
-  double vemra_s = 0;
+  double vemra_s = 0;  // with the wall clock faked to a May, all records in later months
   double outputMegabytes = 0;
+  std::optional<double> vemraRealClock_s;  // the real clock, all records listed as plain lines
   double cat_s = 0;
   double wc_s = 0;
 };

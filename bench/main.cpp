@@ -141,7 +141,7 @@ void addIdleRows(std::vector<Row>& rows, const bench::Setup& setup, bench::IdleS
                  field(results, [](const IdleFigures& f) { return f.longestTurn->count(); }), 1,
                  20.0, "< 20"));
   }
-  rows.push_back(timedRow("turns a second, " + where + " (sleeps/s)",
+  rows.push_back(timedRow("voluntary sleeps a second, " + where,
                           field(results, [](const IdleFigures& f) { return f.turnsPerSecond; }), 0,
                           1e9, ""));
 }
@@ -246,6 +246,13 @@ int main(int argc, char** argv) {
       rows.push_back(timedRow("1,000,000 records: vemra run (s)",
                               field(results, [](const ThroughputFigures& f) { return f.vemra_s; }),
                               3, 0.5, "< 0.5"));
+      if (std::all_of(results.begin(), results.end(),
+                      [](const ThroughputFigures& f) { return f.vemraRealClock_s.has_value(); })) {
+        rows.push_back(
+            timedRow("1,000,000 records: vemra run, real clock (s)",
+                     field(results, [](const ThroughputFigures& f) { return *f.vemraRealClock_s; }),
+                     3, 0.5, "< 0.5"));
+      }
       rows.push_back(
           timedRow("1,000,000 records: terminal output (MB)",
                    field(results, [](const ThroughputFigures& f) { return f.outputMegabytes; }), 3,
@@ -261,7 +268,7 @@ int main(int argc, char** argv) {
       std::cerr << "measuring: memory\n";
       for (const auto& figure : bench::measureMemory(setup)) {
         rows.push_back(
-            singleRow("peak RSS, " + figure.name + " (MB; count shown: " + figure.shown + ")",
+            singleRow("peak RSS, " + figure.name + " (MB; count shown " + figure.shown + ")",
                       figure.peak_megabytes, 2, 8.0, "< 8"));
       }
     }

@@ -46,24 +46,18 @@ std::vector<std::string> environmentFor(const RunOptions& options) {
   entries.erase("LD_PRELOAD");
   if (!options.fakeTimeLibrary.empty()) {
     entries["LD_PRELOAD"] = options.fakeTimeLibrary.string();
-    entries["FAKETIME"] = "@" + options.fakeStart;
-    entries["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+    entries["FAKETIME"] = std::string("@").append(options.fakeStart);
+    entries["FAKETIME_DONT_FAKE_MONOTONIC"] = std::string("1");
   }
   std::vector<std::string> result;
   for (const auto& [name, value] : entries) {
-    result.push_back(name + "=" + value);
+    result.push_back(std::string(name).append("=").append(value));
   }
   return result;
 }
 
 long readLong(std::string_view text) {
   return std::stol(std::string(text));
-}
-
-Clock::duration ticks(long count) {
-  static const long perSecond = ::sysconf(_SC_CLK_TCK);
-  return std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(static_cast<double>(count) / static_cast<double>(perSecond)));
 }
 
 Clock::duration timevalDuration(const timeval& value) {
@@ -258,18 +252,17 @@ void PtyRun::endKeys() {
 }
 
 Clock::duration PtyRun::cpuTime() const {
-  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::vector<std::string> values;
-  for (std::string value; fields >> value;) {
-    values.push_back(value);
+  // The first field of each thread's schedstat: nanoseconds spent on a CPU, user and system.
+  std::chrono::nanoseconds total{};
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long running_ns = 0;
+    if (schedstat >> running_ns) {
+      total += std::chrono::nanoseconds(running_ns);
+    }
   }
-  if (values.size() < 13) {
-    throw std::runtime_error("unreadable /proc/PID/stat");
-  }
-  return ticks(readLong(values[11]) + readLong(values[12]));
+  return std::chrono::duration_cast<Clock::duration>(total);
 }
 
 long PtyRun::voluntarySwitches() const {

@@ -69,7 +69,7 @@ class PtyRun {
   // Closes the pipe of piped keys: the input is used up.
   void endKeys();
 
-  // user + system CPU time so far, from /proc (clock-tick resolution).
+  // user + system CPU time so far of all the program's threads, from /proc (nanoseconds).
   Clock::duration cpuTime() const;
   // Voluntary context switches so far, from /proc.
   long voluntarySwitches() const;
