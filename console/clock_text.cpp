@@ -10,22 +10,24 @@ constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kRoundUpHundredths = 50;
 
-// `value` in exactly `digits` decimal digits, with leading zeros; higher digits are dropped.
-std::string fixedDigits(int value, int digits) {
+// Writes `value` in exactly `digits` decimal digits from `at`, with leading zeros; higher digits
+// are dropped. The texts are filled in place: the date is read for every record of the file.
+void putDigits(std::string& text, std::size_t at, int value, int digits) {
   value = std::abs(value);
-  std::string text(static_cast<std::size_t>(digits), '0');
   for (int position = digits - 1; position >= 0; --position) {
-    text[static_cast<std::size_t>(position)] = static_cast<char>('0' + value % 10);
+    text[at + static_cast<std::size_t>(position)] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
-  return text;
 }
 
 }  // namespace
 
 std::string dateText(const platform::LocalTime& time) {
-  return fixedDigits(time.month, 2) + "-" + fixedDigits(time.day, 2) + "-" +
-         fixedDigits(time.year, 4);
+  std::string text = "00-00-0000";
+  putDigits(text, 0, time.month, 2);
+  putDigits(text, 3, time.day, 2);
+  putDigits(text, 6, time.year, 4);
+  return text;
 }
 
 std::string timeText(const platform::LocalTime& time) {
@@ -33,9 +35,11 @@ std::string timeText(const platform::LocalTime& time) {
   if (time.hundredths >= kRoundUpHundredths) {
     ++seconds;
   }
-  return fixedDigits(seconds / kSecondsPerHour, 2) + ":" +
-         fixedDigits(seconds % kSecondsPerHour / kSecondsPerMinute, 2) + ":" +
-         fixedDigits(seconds % kSecondsPerMinute, 2);
+  std::string text = "00:00:00";
+  putDigits(text, 0, seconds / kSecondsPerHour, 2);
+  putDigits(text, 3, seconds % kSecondsPerHour / kSecondsPerMinute, 2);
+  putDigits(text, 6, seconds % kSecondsPerMinute, 2);
+  return text;
 }
 
 }  // namespace vemra

@@ -13,6 +13,9 @@ namespace vemra {
 namespace {
 constexpr auto kKeyPollWait = std::chrono::milliseconds(10);
 constexpr auto kKeyBlockingWait = std::chrono::milliseconds(500);
+// Enough for any type-ahead a user can build up, and a bound when the keys come from an endless
+// pipe.
+constexpr int kMostKeysDiscarded = 4096;
 }  // namespace
 
 Console::Console(ConsolePorts ports)
@@ -85,15 +88,25 @@ platform::KeyEvent Console::waitForKey() {
   }
 }
 
+void Console::discardWaitingKeys() {
+  for (int discarded = 0; discarded < kMostKeysDiscarded; ++discarded) {
+    if (ports_.keys.next(std::chrono::milliseconds(0)).kind != platform::KeyEventKind::Key) {
+      return;
+    }
+  }
+}
+
 std::string Console::readLine() {
   LineReaderPorts lineReaderPorts{
       .show = [this](platform::CursorMark mark) { flushScreen(mark); },
       .waitForKey = [this] { return waitForKey(); },
-      .bell = [this] { beep(); },
+      // The line reader has shown every change before it rings; a flush here would hide its
+      // cursor mark.
+      .bell = [this] { tones_.beep(); },
   };
   std::optional<std::string> line = vemra::readLine(screen_, lineReaderPorts);
-  flushScreen();
   if (!line) {
+    discardWaitingKeys();
     exitToSystem();
   }
   return *line;

@@ -42,7 +42,7 @@ class Console {
 
   // The oldest waiting key text, or empty text. Ends the program when the keyboard is gone.
   std::string pollKey();
-  // One edited line up to ENTER. Ctrl+C ends the program.
+  // One edited line up to ENTER. Ctrl+C ends the program and discards the keys still waiting.
   std::string readLine();
 
   void beep();
@@ -66,6 +66,7 @@ class Console {
   void screenChanged();
   void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
   platform::KeyEvent waitForKey();
+  void discardWaitingKeys();
 
   ConsolePorts ports_;
   Screen screen_;

@@ -14,7 +14,6 @@ namespace vemra {
 namespace {
 
 constexpr std::size_t kLongestLine = 255;
-constexpr int kLastScrollingRow = 24;
 constexpr std::string_view kBreakText = "*Break*";
 
 namespace code {

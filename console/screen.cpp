@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kLastColumn = platform::kScreenColumns;
 constexpr int kPendingWrapColumn = kLastColumn + 1;
-constexpr int kLastScrollingRow = 24;
 constexpr int kBottomRow = platform::kScreenRows;
 constexpr int kZoneWidth = 14;
 constexpr int kTabWidth = 8;
@@ -29,6 +28,25 @@ constexpr std::uint8_t kCursorLeft = 29;
 constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
 }  // namespace code
+
+// The codes that act instead of showing as glyphs when printed.
+constexpr bool actsAsControl(std::uint8_t byte) {
+  switch (byte) {
+    case code::kBell:
+    case code::kTab:
+    case code::kLineFeed:
+    case code::kHome:
+    case code::kFormFeed:
+    case code::kCarriageReturn:
+    case code::kCursorRight:
+    case code::kCursorLeft:
+    case code::kCursorUp:
+    case code::kCursorDown:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool inRange(std::optional<int> value, int lowest, int highest) {
   return !value || (*value >= lowest && *value <= highest);
@@ -87,8 +105,17 @@ void Screen::printItem(std::string_view text, PrintSeparator separator) {
   if (!text.empty() && column_ != 1 && std::ssize(text) > columnsLeft) {
     lineEnd();
   }
-  for (char character : text) {
-    writeCharacter(static_cast<std::uint8_t>(character));
+  // Runs of glyphs go into the row in one piece; each control code is acted on by itself.
+  while (!text.empty()) {
+    const auto control = std::ranges::find_if(
+        text, [](char c) { return actsAsControl(static_cast<std::uint8_t>(c)); });
+    const auto glyphs = static_cast<std::size_t>(control - text.begin());
+    writeGlyphRun(text.substr(0, glyphs));
+    if (glyphs == text.size()) {
+      break;
+    }
+    writeCharacter(static_cast<std::uint8_t>(text[glyphs]));
+    text.remove_prefix(glyphs + 1);
   }
   switch (separator) {
     case PrintSeparator::Stay:
@@ -107,9 +134,7 @@ void Screen::tabTo(int column) {
   if (column_ > target) {
     lineEnd();
   }
-  while (column_ < target) {
-    writeGlyph(' ');
-  }
+  writeBlanks(target - column_);
 }
 
 void Screen::printNumber(float value) {
@@ -122,6 +147,36 @@ void Screen::writeGlyph(std::uint8_t byte) {
   }
   cells_[row_ - 1][column_ - 1] = {byte, attribute()};
   ++column_;
+}
+
+void Screen::writeGlyphRun(std::string_view glyphs) {
+  const std::uint8_t cellAttribute = attribute();
+  while (!glyphs.empty()) {
+    if (column_ == kPendingWrapColumn) {
+      lineEnd();
+    }
+    const std::size_t fit =
+        std::min(glyphs.size(), static_cast<std::size_t>(kPendingWrapColumn - column_));
+    platform::Cell* cell = &cells_[row_ - 1][column_ - 1];
+    for (std::size_t i = 0; i < fit; ++i) {
+      cell[i] = {static_cast<std::uint8_t>(glyphs[i]), cellAttribute};
+    }
+    column_ += static_cast<int>(fit);
+    glyphs.remove_prefix(fit);
+  }
+}
+
+void Screen::writeBlanks(int count) {
+  const std::uint8_t cellAttribute = attribute();
+  while (count > 0) {
+    if (column_ == kPendingWrapColumn) {
+      lineEnd();
+    }
+    const int fit = std::min(count, kPendingWrapColumn - column_);
+    std::fill_n(&cells_[row_ - 1][column_ - 1], fit, platform::Cell{' ', cellAttribute});
+    column_ += fit;
+    count -= fit;
+  }
 }
 
 void Screen::lineEnd() {
@@ -209,9 +264,7 @@ void Screen::advanceToNextZone() {
     lineEnd();
     return;
   }
-  for (int i = 0; i < columnsToZone; ++i) {
-    writeGlyph(' ');
-  }
+  writeBlanks(columnsToZone);
 }
 
 void Screen::blankRows(int firstRow, int lastRow) {

@@ -12,6 +12,9 @@
 
 namespace vemra {
 
+// Rows 1 to 24 scroll; row 25 below them never moves.
+inline constexpr int kLastScrollingRow = 24;
+
 enum class PrintSeparator { Stay, NextZone, EndOfLine };
 
 struct ColourState {
@@ -62,6 +65,10 @@ class Screen {
 
  private:
   void writeCharacter(std::uint8_t byte);
+  // Bytes that all show as glyphs, wrapping at column 80 as single glyphs do.
+  void writeGlyphRun(std::string_view glyphs);
+  // Blanks in the current attribute, wrapping as glyphs do.
+  void writeBlanks(int count);
   void writeTab();
   void cursorRight();
   void cursorLeft();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "platform/pc_keys.h"
 #include "tests/fakes/fake_platform.h"
 
 namespace vemra {
@@ -64,17 +67,37 @@ TEST_F(ConsoleTest, PollKeyEndsTheProgramWhenTheKeyboardIsGone) {
   }
 }
 
-TEST_F(ConsoleTest, ReadLineEndsWithEnterAndCtrlCEndsTheProgram) {
+TEST_F(ConsoleTest, ReadLineEndsWithEnterAndCtrlCEndsTheProgramDiscardingTheWaitingKeys) {
   machine.keys.typeEach("ab\r");
   EXPECT_EQ(console.readLine(), "ab");
 
-  machine.keys.typeEach("x\x03");
+  machine.keys.typeEach("x\x03yz\r");
   try {
     console.readLine();
     FAIL() << "readLine returned after Ctrl+C";
   } catch (const fakes::ProcessExited& exited) {
     EXPECT_EQ(exited.status, 0);
   }
+  // Keys typed ahead must not reach whatever runs after the program.
+  EXPECT_TRUE(machine.keys.queue.empty());
+}
+
+// A refused key rings the bell; the cursor mark of the line being read stays shown while the
+// next key is awaited.
+TEST_F(ConsoleTest, ReadLineKeepsItsCursorMarkShownAfterTheBell) {
+  machine.keys.type("a");
+  machine.keys.type(platform::scan::extendedKey(platform::scan::kUp));
+  std::optional<platform::CursorMark> markWhileWaiting;
+  machine.keys.onEmpty = [&] {
+    if (!markWhileWaiting) {
+      markWhileWaiting = machine.screen.lastMark;
+      machine.keys.type("\r");
+    }
+  };
+  EXPECT_EQ(console.readLine(), "a");
+  EXPECT_EQ(machine.speaker.bells.size(), 1U);
+  EXPECT_EQ(markWhileWaiting, platform::CursorMark::Underline);
+  EXPECT_EQ(machine.screen.lastMark, platform::CursorMark::Hidden);
 }
 
 TEST_F(ConsoleTest, RunProgramOfAMissingFileFailsAndLeavesTheScreenAlone) {
