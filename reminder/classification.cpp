@@ -139,13 +139,6 @@ TodayContext readTodayContext(Console& console) {
   return todayContextFrom(console.currentDateText());
 }
 
-void refreshTodayContext(Console& console, TodayContext& today) {
-  std::string todayText = console.currentDateText();
-  if (todayText != today.todayText) {
-    today = todayContextFrom(std::move(todayText));
-  }
-}
-
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {
   RecordDatePieces record;
   record.recordMonthText = leftText(dateField, 2);

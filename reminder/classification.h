@@ -104,8 +104,6 @@ constexpr DisplayForm displayFormOf(DisplayRule rule) {
 TodayContext todayContextFrom(std::string todayText);
 // Reads the current date once and takes it apart.
 TodayContext readTodayContext(Console& console);
-// Reads the current date once; takes it apart again only when it differs from `today`'s.
-void refreshTodayContext(Console& console, TodayContext& today);
 
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField);
 

@@ -21,10 +21,6 @@ constexpr std::string_view kOwnProgram = "vemra.exe";
 constexpr int kNoteRow = 20;
 constexpr int kRestartPauseCount = 2000;
 
-void setForeground(Console& console, int foreground) {
-  console.setColor(foreground, colour::kBlack);
-}
-
 void drawNote(Console& console, int column, std::string_view note) {
   setForeground(console, colour::kYellow);
   console.moveCursor(kNoteRow, column);
@@ -49,12 +45,9 @@ void drawMenu(Console& console, const RunValues& values) {
 void drawDateAndTime(Console& console) {
   setForeground(console, colour::kLightCyan);
   console.moveCursor(kTitleRow, 9);
-  console.printItem("  Today is ", PrintSeparator::Stay);
+  console.printItem(kTodayIs, PrintSeparator::Stay);
   console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
-  console.moveCursor(kTitleRow, 52);
-  setForeground(console, colour::kLightCyan);
-  console.printItem("Time = ", PrintSeparator::Stay);
-  console.printItem(console.currentTimeText(), PrintSeparator::EndOfLine);
+  writeClock(console);
   setForeground(console, colour::kGreen);
 }
 

@@ -14,16 +14,10 @@ constexpr int kPageLength = 10;
 constexpr int kPromptRow = 24;
 constexpr std::string_view kSpaceBar = " ";
 
-void setForeground(Console& console, int foreground) {
-  console.setColor(foreground, colour::kBlack);
-}
-
-// Moves to the date's zone, then writes the date and the note.
+// The date from the zone the cursor stands in, the note from the next zone after it.
 void writeDateAndNote(Console& console, const AppointmentRecord& record) {
-  console.printItem("", PrintSeparator::NextZone);
   console.printItem(record.dateField, PrintSeparator::NextZone);
   console.printItem(record.noteField, PrintSeparator::EndOfLine);
-  setForeground(console, colour::kGreen);
 }
 
 void writePlainLine(Console& console, DisplayRule rule, const AppointmentRecord& record) {
@@ -31,15 +25,16 @@ void writePlainLine(Console& console, DisplayRule rule, const AppointmentRecord&
   if (rule != DisplayRule::C) {
     setForeground(console, colour::kGreen);
   }
+  console.printItem("", PrintSeparator::NextZone);
   writeDateAndNote(console, record);
+  setForeground(console, colour::kGreen);
 }
 
 void writeTomorrowLine(Console& console, DisplayRule rule, const AppointmentRecord& record) {
   setForeground(console, colour::kYellow);
   console.tabTo(kMarkerColumn);
   console.printItem("+", PrintSeparator::NextZone);
-  console.printItem(record.dateField, PrintSeparator::NextZone);
-  console.printItem(record.noteField, PrintSeparator::EndOfLine);
+  writeDateAndNote(console, record);
   // Rule F leaves yellow in force.
   if (rule != DisplayRule::F) {
     setForeground(console, colour::kGreen);
@@ -74,10 +69,7 @@ std::string promptTurn(Console& console, float recordsOnPage) {
   console.printItem("Press any key for more ", PrintSeparator::Stay);
   std::string promptKey = console.pollKey();
   writeRecordCount(console, recordsOnPage);
-  console.moveCursor(kTitleRow, 52);
-  setForeground(console, colour::kLightCyan);
-  console.printItem("Time = ", PrintSeparator::Stay);
-  console.printItem(console.currentTimeText(), PrintSeparator::EndOfLine);
+  writeClock(console);
   return promptKey;
 }
 

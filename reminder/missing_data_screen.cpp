@@ -4,7 +4,7 @@ namespace vemra {
 
 namespace {
 
-void showScreenAndWaitForEnter(Console& console) {
+[[noreturn]] void showScreenUntilEnter(Console& console) {
   console.clearScreen();
   console.beep();
   console.moveCursor(11, 25);
@@ -14,17 +14,18 @@ void showScreenAndWaitForEnter(Console& console) {
   // Whatever is typed is not looked at.
   console.readLine();
   console.clearScreen();
+  console.exitToSystem();
 }
 
 }  // namespace
 
 void showMissingDataScreen(Console& console) {
+  // The trap is handling now: a failure here is not caught again.
   try {
-    showScreenAndWaitForEnter(console);
+    showScreenUntilEnter(console);
   } catch (const Failure& failure) {
     console.abortWith(failure);
   }
-  console.exitToSystem();
 }
 
 }  // namespace vemra

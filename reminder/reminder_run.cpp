@@ -12,16 +12,15 @@ namespace vemra {
 
 namespace {
 
-// Reads the file record by record: each is counted, classified against the date of the moment,
+// Reads the file record by record: each is counted, classified against the date of the moment
+// (read again for every record, so a pause at the prompt across midnight meets the new day),
 // listed when a display rule holds, and followed by the paging check.
 void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
-  // The date is read for every record; its pieces are derived again only when it changes.
-  TodayContext today;
   while (!file.atEndOfFile()) {
     values.record.dateField = file.readField();
     values.record.noteField = file.readField();
     values.recordsOnPage += 1;
-    refreshTodayContext(console, today);
+    const TodayContext today = readTodayContext(console);
     if (const auto choice = classifyRecord(values.record.dateField, today, values)) {
       writeListingLine(console, *choice, values.record);
     }

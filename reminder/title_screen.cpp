@@ -13,13 +13,8 @@ constexpr std::uint8_t kStartUpLocks = 0x60;
 constexpr std::string_view kBanner = "Morrowlet 2.6    \xFB";
 constexpr std::string_view kCredit = "by T. Orwynd";
 constexpr std::string_view kTitle = "APPOINTMENTS";
-constexpr std::string_view kTodayIs = "  Today is ";
 constexpr std::string_view kTomorrowLegend = "(+)Bold yellow = Tomorrow...";
 constexpr std::string_view kTodayLegend = "(*)Flashing cyan = Today";
-
-void setForeground(Console& console, int foreground) {
-  console.setColor(foreground, colour::kBlack);
-}
 
 void printAt(Console& console, int row, int column, int foreground, std::string_view text,
              PrintSeparator separator) {
@@ -68,6 +63,13 @@ void writeRecordCount(Console& console, float recordsOnPage) {
   console.moveCursor(kTitleRow, 44);
   console.printItem(" = ", PrintSeparator::Stay);
   console.printNumber(recordsOnPage);
+}
+
+void writeClock(Console& console) {
+  console.moveCursor(kTitleRow, 52);
+  setForeground(console, colour::kLightCyan);
+  console.printItem("Time = ", PrintSeparator::Stay);
+  console.printItem(console.currentTimeText(), PrintSeparator::EndOfLine);
 }
 
 }  // namespace vemra

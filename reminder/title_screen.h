@@ -1,4 +1,5 @@
-// Start-up and the title screen, and the count of the page's records written beside the title.
+// Start-up and the title screen, and what the later stages write on the title row: the count of
+// the page's records and the running clock.
 #pragma once
 
 #include <string_view>
@@ -22,8 +23,16 @@ inline constexpr int kBlinkingLightCyan = 11 + 16;
 inline constexpr int kBlinkingLightMagenta = 13 + 16;
 }  // namespace colour
 
+// Every screen of the run writes on black.
+inline void setForeground(Console& console, int foreground) {
+  console.setColor(foreground, colour::kBlack);
+}
+
 // The row of the title, where the date, the count and the clock stand.
 inline constexpr int kTitleRow = 4;
+
+// Before the date on the title row; the closing menu writes it again.
+inline constexpr std::string_view kTodayIs = "  Today is ";
 
 // Keyboard locks, screen, colours with the border, and the two start-up tones.
 void startUp(Console& console);
@@ -34,5 +43,8 @@ void drawTitleScreen(Console& console);
 
 // " = " and the count at row 4, column 44, in the colour in force; ends the line.
 void writeRecordCount(Console& console, float recordsOnPage);
+
+// "Time = " and the current time at row 4, column 52, in light cyan; ends the line.
+void writeClock(Console& console);
 
 }  // namespace vemra

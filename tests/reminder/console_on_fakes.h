@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -14,10 +15,34 @@ constexpr std::uint8_t onBlack(int foreground) {
   return static_cast<std::uint8_t>((foreground & 0x0F) | (foreground >= 16 ? 0x80 : 0));
 }
 
+// The fake clock, with a hook that runs before every reading of the date or the time: it lets a
+// test move the time on between two readings, or make a reading fail.
+class HookedClock final : public platform::Clock {
+ public:
+  explicit HookedClock(fakes::FakeClock& clock) : clock_(clock) {}
+  platform::LocalTime now() override {
+    ++readings;
+    if (beforeReading) {
+      beforeReading(readings);
+    }
+    return clock_.now();
+  }
+  std::chrono::steady_clock::time_point monotonicNow() override { return clock_.monotonicNow(); }
+  void sleepUntil(std::chrono::steady_clock::time_point when) override { clock_.sleepUntil(when); }
+
+  // Given the number of the reading about to be taken, counted from 1.
+  std::function<void(int)> beforeReading;
+  int readings = 0;
+
+ private:
+  fakes::FakeClock& clock_;
+};
+
 struct ConsoleOnFakes {
   fakes::FakeMachine machine;
-  Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker,
-                               machine.clock, machine.process}};
+  HookedClock clock{machine.clock};
+  Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker, clock,
+                               machine.process}};
 
   void setToday(int year, int month, int day) {
     machine.clock.wallTime.year = year;

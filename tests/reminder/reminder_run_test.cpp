@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/failure.h"
 #include "platform/pc_keys.h"
 #include "tests/reminder/console_on_fakes.h"
 
@@ -246,13 +247,42 @@ TEST_F(ReminderRunTest, TheMissingDataScreenEndsAfterEnter) {
   EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kStartUpLocks}));
 }
 
-TEST_F(ReminderRunTest, ADateFieldWithoutNoteEndsInTheColourTheListingLeft) {
+TEST_F(ReminderRunTest, AFailureInThePassEndsInTheColourTheListingLeft) {
   // On 30 April the 1st of May is tomorrow by a rule that leaves yellow in force.
   fakes.setToday(1990, 4, 30);
-  writeAppointments("05-01-90,Party\r\n12-25-90\r\n");
+  for (const char* content : {
+           "05-01-90,Party\r\n12-25-90\r\n",             // a date field without its note
+           "05-01-90,Party\r\n05-20-2.4%,Odd year\r\n",  // a year piece the number reading refuses
+       }) {
+    SCOPED_TRACE(content);
+    fakes.machine.speaker.bells.clear();
+    writeAppointments(content);
+    typeThenEndInput({});
+    run();
+    expectMissingDataScreen(kYellow);
+  }
+}
+
+TEST_F(ReminderRunTest, TheCountIsWrittenInTheColourTheLastLineLeft) {
+  fakes.setToday(1990, 4, 30);
+  writeAppointments("05-01-90,Party\r\n");
   typeThenEndInput({});
   run();
-  expectMissingDataScreen(kYellow);
+  EXPECT_EQ(fakes.text(4, 32, 48), "APPOINTMENTS =  1");
+  EXPECT_TRUE(fakes.allIn(4, 44, 48, onBlack(kYellow)));
+  EXPECT_TRUE(fakes.allIn(21, 7, 70, onBlack(kGreen))) << "the menu draws in green";
+}
+
+TEST_F(ReminderRunTest, AFailureBeforeTheFileIsOpenedIsNotTrapped) {
+  writeAppointments("05-15-90,Dentist\r\n");
+  // The title's date is the start-up's one reading of the clock; here it fails.
+  fakes.clock.beforeReading = [](int) { throw Failure(FailureKind::DeviceIoError); };
+  typeThenEndInput({"\r"});
+  EXPECT_EQ(run().kind, RunEnd::Kind::Aborted);
+  EXPECT_EQ(fakes.text(2, 22, 39), "Morrowlet 2.6    \xFB");
+  EXPECT_TRUE(fakes.rowIsBlank(11));
+  EXPECT_TRUE(fakes.machine.speaker.bells.empty());
+  EXPECT_EQ(fakes.machine.keys.polls, 0);
 }
 
 TEST_F(ReminderRunTest, KeyOneExitsWithNumLockAloneOn) {
@@ -380,6 +410,37 @@ TEST_F(ReminderRunTest, MidnightWithoutItsOwnProgramShowsTheMissingDataScreen) {
   EXPECT_EQ(fakes.machine.process.lookedFor, std::vector<std::string>{"vemra.exe"});
   EXPECT_EQ(fakes.machine.speaker.bells.size(), 1U);
   EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kLeavingLocks}));
+}
+
+// A menu turn reads the clock three times: the date, the time it shows, and the time it compares
+// with midnight. With an empty file the title's date is the only reading before the menu.
+TEST_F(ReminderRunTest, MidnightIsFoundByAFreshReadingOfTheClock) {
+  constexpr int kComparedReading = 4;
+  struct Row {
+    platform::LocalTime shown;
+    platform::LocalTime compared;
+    RunEnd::Kind end;
+  };
+  for (const Row& row : {
+           // Shown before midnight, midnight when compared: the restart, and the key is dropped.
+           Row{{1990, 5, 15, 23, 59, 59, 0}, {1990, 5, 16, 0, 0, 0, 10}, RunEnd::Kind::Replaced},
+           // Shown at midnight, past it when compared: no restart, and the key exits.
+           Row{{1990, 5, 16, 0, 0, 0, 10}, {1990, 5, 16, 0, 0, 1, 0}, RunEnd::Kind::Exited},
+       }) {
+    SCOPED_TRACE(row.end == RunEnd::Kind::Replaced ? "restart" : "exit");
+    fakes.machine.clock.wallTime = row.shown;
+    fakes.clock.readings = 0;
+    fakes.clock.beforeReading = [this, &row](int reading) {
+      if (reading == kComparedReading) {
+        fakes.machine.clock.wallTime = row.compared;
+      }
+    };
+    writeAppointments("");
+    fakes.machine.process.programs["vemra.exe"] = "/drive/VEMRA.EXE";
+    fakes.machine.keys.type("1");
+    EXPECT_EQ(run().kind, row.end);
+  }
+  EXPECT_EQ(fakes.machine.process.lookedFor, std::vector<std::string>{"vemra.exe"});
 }
 
 TEST_F(ReminderRunTest, MenuTurnsUntilTheClockReadsMidnight) {
