@@ -1,6 +1,7 @@
 #include "console/text_values.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -253,48 +254,102 @@ void readExponent(DecimalCursor& cursor, DecimalNumber& number) {
   number.exponent = negative ? -magnitude : magnitude;
 }
 
-long double scaleByPowerOfTen(long double value, int exponent) {
+// Whether a decimal value may be computed by the shortcut or only by the extended route.
+enum class ValueRoute { AllowShortcut, ExtendedOnly };
+
+// significand × 10^shift, built in extended precision and rounded to double: the general route.
+double extendedMagnitude(std::uint64_t significand, int shift) {
   // Powers of ten up to 10^27 are exact in a 64-bit mantissa, so the usual cases round once.
-  const long double power = std::pow(10.0L, std::abs(exponent));
-  return exponent < 0 ? value / power : value * power;
+  const long double power = std::pow(10.0L, std::abs(shift));
+  const long double value = static_cast<long double>(significand);
+  return static_cast<double>(shift < 0 ? value / power : value * power);
 }
 
-double decimalValue(const DecimalNumber& number) {
+// 10^0 to 10^19, every power of ten that 64 bits hold.
+constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (auto& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+constexpr std::array<double, 5> kSmallDivisors{1e0, 1e1, 1e2, 1e3, 1e4};
+constexpr std::uint64_t kLargestExactInDouble = std::uint64_t{1} << 53U;
+
+// significand × 10^shift by 64-bit integer or double arithmetic, where that gives the very bits
+// of the extended route; nothing otherwise.
+// - A product below 2^64 is exact in the integer and in the 64-bit mantissa, so both routes round
+//   the exact value once.
+// - A quotient s / 10^k of a 53-bit s lies at least 1/(2 * 5^k) of a unit in the double's last
+//   place from every point halfway between two doubles. For k <= 4 that is more than half a unit
+//   in the last place of the 64-bit mantissa, so rounding to extended precision first never lands
+//   on a halfway point, and rounding on to double agrees with the one rounding of the division.
+std::optional<double> shortcutMagnitude(std::uint64_t significand, int shift) {
+  if (shift >= 0 && static_cast<std::size_t>(shift) < kIntegerPowersOfTen.size()) {
+    const std::uint64_t power = kIntegerPowersOfTen[static_cast<std::size_t>(shift)];
+    if (significand <= std::numeric_limits<std::uint64_t>::max() / power) {
+      return static_cast<double>(significand * power);
+    }
+  }
+  if (shift < 0 && static_cast<std::size_t>(-shift) < kSmallDivisors.size() &&
+      significand <= kLargestExactInDouble) {
+    return static_cast<double>(significand) / kSmallDivisors[static_cast<std::size_t>(-shift)];
+  }
+  return std::nullopt;
+}
+
+double decimalValue(const DecimalNumber& number, ValueRoute route) {
   const Mantissa& mantissa = number.mantissa;
   if (mantissa.significand == 0) {
     return 0.0;  // also keeps 0 * 10^huge from becoming NaN
   }
-  const long double magnitude = scaleByPowerOfTen(static_cast<long double>(mantissa.significand),
-                                                  number.exponent + mantissa.placeShift);
-  const auto value = static_cast<double>(number.negative ? -magnitude : magnitude);
-  if (std::isinf(value)) {
+  const int shift = number.exponent + mantissa.placeShift;
+  std::optional<double> magnitude;
+  if (route == ValueRoute::AllowShortcut) {
+    magnitude = shortcutMagnitude(mantissa.significand, shift);
+  }
+  if (!magnitude) {
+    magnitude = extendedMagnitude(mantissa.significand, shift);
+  }
+  if (std::isinf(*magnitude)) {
     throw Failure(FailureKind::Overflow);
   }
-  return value;
+  return number.negative ? -*magnitude : *magnitude;
 }
 
 // `text` is already cut to the characters that are examined.
-ReadNumber readDecimal(std::string_view text) {
+ReadNumber readDecimal(std::string_view text, ValueRoute route) {
   DecimalCursor cursor(text);
   DecimalNumber number;
   number.negative = readSign(cursor);
   readMantissa(cursor, number.mantissa);
   readExponent(cursor, number);
   return ReadNumber{
-      .value = decimalValue(number),
+      .value = decimalValue(number, route),
       .wholeForm = number.mantissa.anyDigit && !number.mantissa.hasPoint && !number.hasExponent,
       .typeCharacter = cursor.peek(),
   };
 }
 
+double readNumericValue(std::string_view text, ValueRoute route) {
+  const std::string_view start = skipLeadingBlanks(text);
+  const ReadNumber number = start.starts_with('&')
+                                ? readBasePrefixed(start)
+                                : readDecimal(start.substr(0, kMaxDecimalChars), route);
+  checkTypeCharacter(number);
+  return number.value;
+}
+
 }  // namespace
 
 double numericValue(std::string_view text) {
-  const std::string_view start = skipLeadingBlanks(text);
-  const ReadNumber number = start.starts_with('&') ? readBasePrefixed(start)
-                                                   : readDecimal(start.substr(0, kMaxDecimalChars));
-  checkTypeCharacter(number);
-  return number.value;
+  return readNumericValue(text, ValueRoute::AllowShortcut);
+}
+
+double detail::numericValueExtendedOnly(std::string_view text) {
+  return readNumericValue(text, ValueRoute::ExtendedOnly);
 }
 
 std::string leftText(std::string_view text, int count) {

@@ -13,6 +13,12 @@ enum class TextOrder { Less, Equal, Greater };
 // Throws Overflow (6) beyond the double range, TypeMismatch (13) for an unmet % or & suffix.
 double numericValue(std::string_view text);
 
+namespace detail {
+// numericValue with every decimal value built by the extended-precision route, without the
+// shortcut that numericValue takes for short decimal texts. Tests hold the two to the same bits.
+double numericValueExtendedOnly(std::string_view text);
+}  // namespace detail
+
 // The first `count` characters. Throws IllegalFunctionCall (5) for a negative count.
 std::string leftText(std::string_view text, int count);
 

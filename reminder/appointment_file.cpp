@@ -86,8 +86,9 @@ class AppointmentFile::ByteSet {
   std::array<bool, 256> members_{};
 };
 
-// The text of a field while it is read. Spaces are held back until a byte other than a space
-// follows them, so that spaces at the end of an unquoted field never enter the text.
+// The text of a field while it is read. The spaces that end a run of an unquoted field are held
+// back until more of the field follows them, so that spaces at the field's end never enter the
+// text nor count towards its length.
 class AppointmentFile::FieldText {
  public:
   void append(std::string_view bytes) {
@@ -98,7 +99,11 @@ class AppointmentFile::FieldText {
     requireRoomFor(bytes.size());
     text_.append(bytes);
   }
-  void holdSpace() { ++heldSpaces_; }
+  void appendHoldingEndSpaces(std::string_view bytes) {
+    const std::size_t kept = bytes.find_last_not_of(' ') + 1;  // 0 when all are spaces
+    append(bytes.substr(0, kept));
+    heldSpaces_ += bytes.size() - kept;
+  }
   void keepHeldSpaces() {
     if (heldSpaces_ == 0) {
       return;
@@ -122,10 +127,10 @@ class AppointmentFile::FieldText {
 
 // A quoted field's text stops at its closing quote or at a byte 0 to drop.
 const AppointmentFile::ByteSet AppointmentFile::kQuotedStops{std::string_view("\"\0", 2)};
-// The run of ordinary bytes of an unquoted field stops at a field end, a space or a byte 0.
-const AppointmentFile::ByteSet AppointmentFile::kUnquotedStops{std::string_view(",\r\n \0", 5)};
+// A run of an unquoted field stops at a field end or at a byte 0 to drop.
+const AppointmentFile::ByteSet AppointmentFile::kUnquotedStops{std::string_view(",\r\n\0", 4)};
 // The same, and the quote that ends the text of an unquoted field that begins with a quote.
-const AppointmentFile::ByteSet AppointmentFile::kInnerQuoteStops{std::string_view(",\r\n \0\"", 6)};
+const AppointmentFile::ByteSet AppointmentFile::kInnerQuoteStops{std::string_view(",\r\n\0\"", 5)};
 const AppointmentFile::ByteSet AppointmentFile::kFieldEnds{std::string_view(",\r\n")};
 
 AppointmentFile::~AppointmentFile() {
@@ -263,21 +268,15 @@ bool AppointmentFile::takeFieldEnd() {
   return true;
 }
 
-// Collects an unquoted field's bytes up to the first of `stops` that is neither a space nor a 0.
+// Collects an unquoted field's bytes up to the first of `stops` that is not a 0, dropping the 0s.
 void AppointmentFile::collectUnquoted(FieldText& text, const ByteSet& stops) {
-  for (;;) {
-    if (peekByte() == kEndOfData) {
-      return;
-    }
-    text.append(takeRunUntil(stops));
-    const int next = peekByte();
-    if (next == ' ') {
+  for (int next = peekByte(); next != kEndOfData; next = peekByte()) {
+    if (next == 0) {
       takeByte();
-      text.holdSpace();
-    } else if (next == 0) {
-      takeByte();
-    } else if (next == kEndOfData || stops.contains(next)) {
+    } else if (stops.contains(next)) {
       return;
+    } else {
+      text.appendHoldingEndSpaces(takeRunUntil(stops));
     }
   }
 }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -247,6 +250,105 @@ TEST(TextValuesNumericPrecision, DroppedDigitsCountForThePlaceOnlyBeforeThePoint
       {"0.100000000000000000999999", 0.1},
       {"0000000000000000000000001", 1},
   });
+}
+
+// ---- numericValue: the shortcut for short decimal texts gives the extended route's bits ----
+
+// A decimal text: a sign, digits with a point somewhere or nowhere, and an exponent or none.
+class DecimalTextMaker {
+ public:
+  explicit DecimalTextMaker(std::uint64_t seed) : random_(seed) {}
+
+  std::string make() {
+    std::string text = pick({"", "", "-", "+"});
+    text += std::string(below(3), '0');
+    const std::size_t digits = 1 + below(20);
+    const std::size_t point = below(digits + 4);  // past the digits: no point
+    for (std::size_t i = 0; i < digits; ++i) {
+      if (i == point) {
+        text += '.';
+      }
+      text += static_cast<char>('0' + below(10));
+    }
+    if (below(3) == 0) {
+      text += pick({"E", "e", "D", "d"}) + pick({"", "-", "+"});
+      if (below(10) != 0) {
+        text += std::to_string(below(30));
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::size_t below(std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+  }
+  std::string pick(std::initializer_list<const char*> choices) {
+    return std::data(choices)[below(choices.size())];
+  }
+
+  std::mt19937_64 random_;
+};
+
+void expectSameBitsByBothRoutes(const std::string& text) {
+  SCOPED_TRACE(shown(text));
+  const double shortcut = numericValue(text);
+  const double extended = detail::numericValueExtendedOnly(text);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(shortcut), std::bit_cast<std::uint64_t>(extended))
+      << std::hexfloat << shortcut << " against " << extended;
+}
+
+TEST(TextValuesNumericShortcut, GeneratedDecimalTextsGiveTheSameBitsByBothRoutes) {
+  DecimalTextMaker maker(19900515);
+  for (int i = 0; i < 200'000; ++i) {
+    expectSameBitsByBothRoutes(maker.make());
+  }
+}
+
+// Significands at the edges of what the shortcut takes (53 bits, 15 and 18 digits, products
+// just below and above 2^64), each scaled by the powers of ten around its limits.
+TEST(TextValuesNumericShortcut, EdgeSignificandsGiveTheSameBitsByBothRoutes) {
+  const std::vector<std::string> significands{
+      "1",
+      "7",
+      "9007199254740991",
+      "9007199254740992",
+      "9007199254740993",
+      "999999999999999",
+      "123456789012345",
+      "999999999999999999",
+      "184467440737095516",
+      "184467440737095517",
+      "18446744073709551615",
+      "4503599627370497",
+      "1844674407370955",
+      "1844674407370956",
+  };
+  for (const std::string& significand : significands) {
+    for (int exponent = -8; exponent <= 22; ++exponent) {
+      expectSameBitsByBothRoutes(significand + "E" + std::to_string(exponent));
+      expectSameBitsByBothRoutes("-" + significand + "E" + std::to_string(exponent));
+    }
+  }
+}
+
+// Double arithmetic rounds some 15-digit significands scaled by 10^5 or more, up or down,
+// differently from the extended route; sweeping many of them over every scale from 10^-8 to
+// 10^22, as a point or as an exponent, shows the shortcut takes none of those.
+TEST(TextValuesNumericShortcut, FifteenDigitTextsAtEveryScaleGiveTheSameBitsByBothRoutes) {
+  std::mt19937_64 random(20240101);
+  std::uniform_int_distribution<std::int64_t> fifteenDigits(100000000000000, 999999999999999);
+  for (int shift = -8; shift <= 22; ++shift) {
+    for (int i = 0; i < 10'000; ++i) {
+      std::string digits = std::to_string(fifteenDigits(random));
+      if (shift < 0 && i % 2 == 0) {
+        digits.insert(digits.size() - static_cast<std::size_t>(-shift), ".");
+        expectSameBitsByBothRoutes(digits);
+      } else {
+        expectSameBitsByBothRoutes(digits + "E" + std::to_string(shift));
+      }
+    }
+  }
 }
 
 // ---- numericValue: the 255 characters examined ----

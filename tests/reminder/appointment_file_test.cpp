@@ -270,6 +270,19 @@ TEST(AppointmentFileLength, LongFieldsAreReadWholeUpToTheLimit) {
        "\0\0"s + longest + ",note\r\n",
        {longest, "note"},
        kEndOfFile},
+      {"32,767 then spaces over two blocks",
+       longest + std::string(1000, ' ') + "\r\nnote\r\n",
+       {longest, "note"},
+       kEndOfFile},
+      {"32,767 with inner spaces",
+       "x" + std::string(kLongestField - 2, ' ') + "x,note\r\n",
+       {"x" + std::string(kLongestField - 2, ' ') + "x", "note"},
+       kEndOfFile},
+      {"32,768 with inner spaces", "x" + std::string(kLongestField - 1, ' ') + "x,note\r\n", {}, 5},
+      {"32,768 spaces after a tab and a quote",
+       "\t\"" + std::string(kLongestField + 1, ' ') + "\",note\r\n",
+       {},
+       5},
       {"32,768 unquoted", longest + "x,note\r\n", {}, 5},
       {"32,768 quoted", "\"" + longest + "x\",note\r\n", {}, 5},
       {"32,768 note", "date," + longest + "x\r\n", {"date"}, 5},
@@ -289,8 +302,9 @@ TEST(AppointmentFileBlocks, FieldsAndLineEndsAcrossTheBlockEdge) {
     SCOPED_TRACE(padding);
     const std::string date(padding, 'd');
     const Outcome outcome = ScratchDrive().readFile(
-        date + ",\"quoted, note\"\r\n  12-25-24  ,\tParty  \r\n\"x\"\n\r\0y\n"s);
-    const std::vector<std::string> expected = {date, "quoted, note", "12-25-24", "Party", "x", "y"};
+        date + ",\"quoted, note\"\r\n  12-25-24  ,\tParty  time  \r\n\"x\"\n\r\0y\n"s);
+    const std::vector<std::string> expected = {date, "quoted, note", "12-25-24", "Party  time", "x",
+                                               "y"};
     EXPECT_EQ(outcome.fields, expected);
     EXPECT_EQ(outcome.ending, kEndOfFile);
   }
