@@ -1,7 +1,10 @@
 #include "platform/alsa_speaker.h"
 
+#include <pthread.h>
+
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <utility>
 
 namespace vemra::platform {
@@ -97,6 +100,10 @@ bool AlsaSpeaker::writing() const {
 
 // The background thread: renders the queued tones block by block and hands them to the device.
 void AlsaSpeaker::playback(const std::stop_token& stop) {
+  // Signals are left to the main thread, whose handlers put the terminal back.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
   std::array<std::int16_t, kBlockFrames> block{};
   while (!stop.stop_requested()) {
     std::size_t frames = takeBlock(stop, block);

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace vemra::platform {
 
 namespace {
@@ -30,14 +32,6 @@ std::vector<std::string_view> splitDosPath(std::string_view dosPath) {
     dosPath.remove_prefix(std::min(length + 1, dosPath.size()));
   }
   return parts;
-}
-
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, {}, asciiLower, asciiLower);
 }
 
 // The entry of `directory` whose name is `part` without regard to case; an exact match wins.

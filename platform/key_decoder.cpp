@@ -48,8 +48,11 @@ constexpr PcKey functionKey(int number) {
 static_assert(functionKey(1).shifted == 84 && functionKey(10).withAlt == 113);
 static_assert(functionKey(11).shifted == 135 && functionKey(12).withAlt == 140);
 
-constexpr PcKey editingKey(std::uint8_t scanCode) {
-  return {scanCode, 0, 0, 0};
+// A cursor or editing key. Shift leaves its code alone, as on the PC's separate cursor keys (and
+// on the keypad while Num Lock is on); some keys have a code of their own with Ctrl (0 where only
+// enhanced keyboards report one); with Alt only enhanced keyboards report them.
+constexpr PcKey editingKey(std::uint8_t scanCode, int withCtrl = 0) {
+  return pcKey(scanCode, scanCode, withCtrl, 0);
 }
 
 constexpr std::uint8_t kBackTabScanCode = 15;  // Shift+Tab
@@ -67,20 +70,34 @@ struct NumberedKey {
   SequenceKey key;
 };
 constexpr std::array kNumberedKeys{
-    NumberedKey{1, {editingKey(scan::kHome)}},   NumberedKey{2, {editingKey(scan::kInsert)}},
-    NumberedKey{3, {editingKey(scan::kDelete)}}, NumberedKey{4, {editingKey(scan::kEnd)}},
-    NumberedKey{5, {editingKey(scan::kPageUp)}}, NumberedKey{6, {editingKey(scan::kPageDown)}},
-    NumberedKey{7, {editingKey(scan::kHome)}},   NumberedKey{8, {editingKey(scan::kEnd)}},
-    NumberedKey{11, {functionKey(1)}},           NumberedKey{12, {functionKey(2)}},
-    NumberedKey{13, {functionKey(3)}},           NumberedKey{14, {functionKey(4)}},
-    NumberedKey{15, {functionKey(5)}},           NumberedKey{17, {functionKey(6)}},
-    NumberedKey{18, {functionKey(7)}},           NumberedKey{19, {functionKey(8)}},
-    NumberedKey{20, {functionKey(9)}},           NumberedKey{21, {functionKey(10)}},
-    NumberedKey{23, {functionKey(11)}},          NumberedKey{24, {functionKey(12)}},
-    NumberedKey{25, {functionKey(3), kShift}},   NumberedKey{26, {functionKey(4), kShift}},
-    NumberedKey{28, {functionKey(5), kShift}},   NumberedKey{29, {functionKey(6), kShift}},
-    NumberedKey{31, {functionKey(7), kShift}},   NumberedKey{32, {functionKey(8), kShift}},
-    NumberedKey{33, {functionKey(9), kShift}},   NumberedKey{34, {functionKey(10), kShift}},
+    NumberedKey{1, {editingKey(scan::kHome, 119)}},
+    NumberedKey{2, {editingKey(scan::kInsert)}},
+    NumberedKey{3, {editingKey(scan::kDelete)}},
+    NumberedKey{4, {editingKey(scan::kEnd, 117)}},
+    NumberedKey{5, {editingKey(scan::kPageUp, 132)}},
+    NumberedKey{6, {editingKey(scan::kPageDown, 118)}},
+    NumberedKey{7, {editingKey(scan::kHome, 119)}},
+    NumberedKey{8, {editingKey(scan::kEnd, 117)}},
+    NumberedKey{11, {functionKey(1)}},
+    NumberedKey{12, {functionKey(2)}},
+    NumberedKey{13, {functionKey(3)}},
+    NumberedKey{14, {functionKey(4)}},
+    NumberedKey{15, {functionKey(5)}},
+    NumberedKey{17, {functionKey(6)}},
+    NumberedKey{18, {functionKey(7)}},
+    NumberedKey{19, {functionKey(8)}},
+    NumberedKey{20, {functionKey(9)}},
+    NumberedKey{21, {functionKey(10)}},
+    NumberedKey{23, {functionKey(11)}},
+    NumberedKey{24, {functionKey(12)}},
+    NumberedKey{25, {functionKey(3), kShift}},
+    NumberedKey{26, {functionKey(4), kShift}},
+    NumberedKey{28, {functionKey(5), kShift}},
+    NumberedKey{29, {functionKey(6), kShift}},
+    NumberedKey{31, {functionKey(7), kShift}},
+    NumberedKey{32, {functionKey(8), kShift}},
+    NumberedKey{33, {functionKey(9), kShift}},
+    NumberedKey{34, {functionKey(10), kShift}},
 };
 
 // "ESC [ x" and "ESC O x" ending in a letter (xterm, VT100 cursor and function keys).
@@ -91,15 +108,15 @@ struct LetterKey {
 constexpr std::array kLetterKeys{
     LetterKey{'A', {editingKey(scan::kUp)}},
     LetterKey{'B', {editingKey(scan::kDown)}},
-    LetterKey{'C', {editingKey(scan::kRight)}},
-    LetterKey{'D', {editingKey(scan::kLeft)}},
-    LetterKey{'H', {editingKey(scan::kHome)}},
-    LetterKey{'F', {editingKey(scan::kEnd)}},
+    LetterKey{'C', {editingKey(scan::kRight, 116)}},
+    LetterKey{'D', {editingKey(scan::kLeft, 115)}},
+    LetterKey{'H', {editingKey(scan::kHome, 119)}},
+    LetterKey{'F', {editingKey(scan::kEnd, 117)}},
     LetterKey{'P', {functionKey(1)}},
     LetterKey{'Q', {functionKey(2)}},
     LetterKey{'R', {functionKey(3)}},
     LetterKey{'S', {functionKey(4)}},
-    LetterKey{'Z', {editingKey(kBackTabScanCode)}},
+    LetterKey{'Z', {pcKey(kBackTabScanCode, kBackTabScanCode, 0, 0)}},
 };
 
 // The numeric keypad in application mode, "ESC O x": keys that type a character.

@@ -16,18 +16,25 @@ std::vector<std::string> argumentsAfterName(int argc, char** argv) {
 
 }  // namespace
 
-KeyEvent ResizeRedrawingKeys::next(std::chrono::milliseconds wait) {
+KeyEvent RedrawingKeys::next(std::chrono::milliseconds wait) {
   const auto end = std::chrono::steady_clock::now() + wait;
   for (;;) {
+    redrawAfterTerminalChanges();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         end - std::chrono::steady_clock::now());
     KeyEvent event = keys_.next(std::clamp(left, std::chrono::milliseconds(0), kSlice));
     if (event.kind != KeyEventKind::None || left <= kSlice) {
       return event;
     }
-    if (TerminalSession::takeResizeNotice()) {
-      screen_.redrawIfResized();
-    }
+  }
+}
+
+void RedrawingKeys::redrawAfterTerminalChanges() {
+  const bool resized = TerminalSession::takeResizeNotice();
+  if (TerminalSession::takeContinueNotice()) {
+    screen_.repaint();
+  } else if (resized) {
+    screen_.redrawIfResized();
   }
 }
 

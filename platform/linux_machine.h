@@ -15,17 +15,19 @@
 
 namespace vemra::platform {
 
-// Keys from the terminal, waited for in short slices so that a change of the terminal's size
-// redraws the screen while the program waits for a key.
-class ResizeRedrawingKeys final : public KeySource {
+// Keys from the terminal, waited for in short slices so that a change of the terminal's size, or
+// the return from a stop, redraws the screen while the program waits for a key.
+class RedrawingKeys final : public KeySource {
  public:
   static constexpr std::chrono::milliseconds kSlice{50};
 
-  ResizeRedrawingKeys(KeySource& keys, TerminalScreen& screen) : keys_(keys), screen_(screen) {}
+  RedrawingKeys(KeySource& keys, TerminalScreen& screen) : keys_(keys), screen_(screen) {}
 
   KeyEvent next(std::chrono::milliseconds wait) override;
 
  private:
+  void redrawAfterTerminalChanges();
+
   KeySource& keys_;
   TerminalScreen& screen_;
 };
@@ -51,7 +53,7 @@ class LinuxMachine {
   TerminalScreen screen_;
   TerminalKeyboardLocks locks_;
   TtyKeys ttyKeys_;
-  ResizeRedrawingKeys keys_;
+  RedrawingKeys keys_;
   AlsaSpeaker speaker_;
   SystemClock clock_;
   LinuxProcess process_;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/ascii_case.h"
+
 namespace vemra::platform {
 
 namespace {
@@ -17,14 +19,6 @@ namespace {
 constexpr int kExecFailureStatus = 255;
 constexpr int kAbortStatus = 1;
 constexpr std::string_view kExecutableExtension = ".exe";
-
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, {}, asciiLower, asciiLower);
-}
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && equalIgnoringCase(text.substr(text.size() - end.size()), end);

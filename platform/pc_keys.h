@@ -23,6 +23,8 @@ inline constexpr std::uint8_t kInsert = 82;
 inline constexpr std::uint8_t kDelete = 83;
 
 // The key text of a key without a character code.
-inline std::string extendedKey(std::uint8_t scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+inline std::string extendedKey(std::uint8_t scanCode) {
+  return std::string{'\0', static_cast<char>(scanCode)};
+}
 
 }  // namespace vemra::platform::scan

@@ -258,6 +258,16 @@ class TerminalScreen::Curses {
 
   bool sizeChanged() const { return terminalSize() != std::pair{lines_, columns_}; }
 
+  // The terminal was used by others: nothing it shows is known, and the cursor is visible, as the
+  // leaving bytes left it.
+  void forgetShown() {
+    clearok(curscr, TRUE);
+    curs_set(1);
+    shown_.reset();
+    markShown_.reset();
+    noticeShown_ = false;
+  }
+
   bool needsDrawing(const Snapshot& screen) const {
     return sizeChanged() || noticeShown_ || shown_ != screen;
   }
@@ -530,6 +540,13 @@ void TerminalScreen::render() {
 
 void TerminalScreen::redrawIfResized() {
   if (curses_ && latest_ && !released_ && curses_->sizeChanged()) {
+    render();
+  }
+}
+
+void TerminalScreen::repaint() {
+  if (curses_ && latest_ && !released_) {
+    curses_->forgetShown();
     render();
   }
 }

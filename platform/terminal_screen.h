@@ -37,6 +37,9 @@ class TerminalScreen final : public ScreenSink {
 
   // Redraws the whole screen when the terminal's size changed since the last drawing.
   void redrawIfResized();
+  // Redraws the whole screen and the cursor mark, whatever the terminal shows now: for the
+  // return from a stop, during which others used the terminal.
+  void repaint();
 
   // The terminal's bell; nothing without a terminal.
   void bell();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -12,24 +13,30 @@ namespace vemra::platform {
 
 namespace {
 
-constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// SIGABRT is the end of a failure that nothing caught (std::terminate). Faults are left to their
+// default handling or to a sanitizer's.
+constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
 constexpr std::size_t kMaxLeavingBytes = 128;
 
 struct SessionState {
   bool active = false;
   int terminalFd = -1;  // standard input, or standard output when only that is a terminal
   termios originalSettings{};
+  termios runningSettings{};  // what the program runs with, put back when it continues
   std::array<char, kMaxLeavingBytes> leavingBytes{};
   std::size_t leavingLength = 0;
   std::array<struct sigaction, kEndingSignals.size()> originalEnding{};
   struct sigaction originalWinch {};
   struct sigaction originalPipe {};
+  struct sigaction originalStop {};
+  struct sigaction originalContinue {};
 };
 
 // Process-wide state of the session, reached from signal handlers. It is written only while all
 // signals are blocked, so that a handler never sees it half-changed.
 SessionState sessionState;
 volatile std::sig_atomic_t resizeNoticed = 0;
+volatile std::sig_atomic_t continueNoticed = 0;
 
 SessionState& state() {
   return sessionState;
@@ -50,18 +57,73 @@ class BlockedSignals {
   sigset_t previous_{};
 };
 
-// Async-signal-safe: write(), tcsetattr() and raise() only. SA_RESETHAND has already put the
-// default action back, so the raised signal ends the process once this handler returns.
-extern "C" void endOnSignal(int signal) {
-  const SessionState& session = state();
+void writeLeavingBytes(const SessionState& session) {
   if (session.leavingLength > 0) {
     [[maybe_unused]] const ssize_t written =
         ::write(STDOUT_FILENO, session.leavingBytes.data(), session.leavingLength);
   }
+}
+
+// A process in the background leaves the terminal to the job in the foreground. A terminal that
+// is not the controlling one has no foreground: it belongs to this program.
+bool ownsTerminal(int fd) {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+// The program takes the terminal again, if it is in the foreground, and the screen is to be
+// drawn anew over whatever the terminal showed meanwhile.
+void retakeTerminal(const SessionState& session) {
+  if (session.terminalFd >= 0 && ownsTerminal(session.terminalFd)) {
+    ::tcsetattr(session.terminalFd, TCSANOW, &session.runningSettings);
+  }
+  continueNoticed = 1;
+}
+
+// Async-signal-safe: write(), tcsetattr() and raise() only. SA_RESETHAND has already put the
+// default action back, so the raised signal ends the process once this handler returns.
+extern "C" void endOnSignal(int signal) {
+  const SessionState& session = state();
+  writeLeavingBytes(session);
   if (session.terminalFd >= 0) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
   }
   ::raise(signal);
+}
+
+// A stop from outside (keyboard signals are off): the terminal is handed back as it was found
+// while the process is stopped. The stop itself is the default action, raised with this handler
+// out of the way; the process goes on from here when it is continued.
+extern "C" void stopOnSignal(int) {
+  const int savedErrno = errno;
+  const SessionState& session = state();
+  if (session.terminalFd >= 0 && ownsTerminal(session.terminalFd)) {
+    writeLeavingBytes(session);
+    ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
+  }
+  struct sigaction stopping {};
+  stopping.sa_handler = SIG_DFL;
+  struct sigaction handler {};
+  ::sigaction(SIGTSTP, &stopping, &handler);
+  sigset_t stopSignal;
+  sigemptyset(&stopSignal);
+  sigaddset(&stopSignal, SIGTSTP);
+  sigset_t blocked;
+  ::sigprocmask(SIG_UNBLOCK, &stopSignal, &blocked);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+  ::sigaction(SIGTSTP, &handler, nullptr);
+  // Also when the stop was discarded, as it is for a process group without a shell to continue
+  // it.
+  retakeTerminal(session);
+  errno = savedErrno;
+}
+
+// Continued after any stop, SIGTTIN and SIGTTOU included.
+extern "C" void retakeOnContinue(int) {
+  const int savedErrno = errno;
+  retakeTerminal(state());
+  errno = savedErrno;
 }
 
 extern "C" void noteResize(int) {
@@ -110,6 +172,9 @@ TerminalSession::TerminalSession() {
   }
   install(SIGWINCH, noteResize, SA_RESTART, session.originalWinch);
   install(SIGPIPE, SIG_IGN, 0, session.originalPipe);
+  // Installed before any screen library starts, so that it leaves stops to the session.
+  install(SIGTSTP, stopOnSignal, SA_RESTART, session.originalStop);
+  install(SIGCONT, retakeOnContinue, SA_RESTART, session.originalContinue);
 }
 
 TerminalSession::~TerminalSession() {
@@ -121,6 +186,11 @@ void TerminalSession::applyRawInput() {
   if (rawInput() && ::tcgetattr(STDIN_FILENO, &current) == 0) {
     const termios raw = rawFrom(current);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  BlockedSignals blocked;
+  SessionState& session = state();
+  if (session.terminalFd >= 0) {
+    ::tcgetattr(session.terminalFd, &session.runningSettings);
   }
 }
 
@@ -147,12 +217,20 @@ void TerminalSession::restore() {
   }
   sigaction(SIGWINCH, &session.originalWinch, nullptr);
   sigaction(SIGPIPE, &session.originalPipe, nullptr);
+  sigaction(SIGTSTP, &session.originalStop, nullptr);
+  sigaction(SIGCONT, &session.originalContinue, nullptr);
   session.leavingLength = 0;
 }
 
 bool TerminalSession::takeResizeNotice() {
   const bool noticed = resizeNoticed != 0;
   resizeNoticed = 0;
+  return noticed;
+}
+
+bool TerminalSession::takeContinueNotice() {
+  const bool noticed = continueNoticed != 0;
+  continueNoticed = 0;
   return noticed;
 }
 

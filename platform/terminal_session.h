@@ -8,8 +8,10 @@ namespace vemra::platform {
 
 // While a session lives, standard input (when it is a terminal) is in raw mode: no echo, no line
 // editing, no signals from Ctrl+C or Ctrl+\, no flow control, no CR-to-LF translation, and reads
-// that return at once. SIGTERM, SIGHUP, SIGINT and SIGQUIT put the terminal back and then end the
-// process as they would have; SIGWINCH is noted for the renderer; SIGPIPE is ignored.
+// that return at once. SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGABRT put the terminal back and then
+// end the process as they would have; SIGTSTP puts the terminal back for as long as the process is
+// stopped, and SIGCONT takes it again; SIGWINCH and SIGCONT are noted for the renderer; SIGPIPE
+// is ignored.
 //
 // Only one session may exist at a time: signal handlers can only reach process-wide state, so the
 // saved terminal settings and the leaving bytes live in one static record.
@@ -20,7 +22,8 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Puts standard input into raw mode again, over settings that a screen library changed since.
+  // Puts standard input into raw mode again, over settings that a screen library changed since,
+  // and keeps the terminal's settings as they are then, for the return from a stop.
   void applyRawInput();
 
   // The bytes written to standard output when a signal ends the process: what resets the
@@ -33,6 +36,8 @@ class TerminalSession {
 
   // True once after each change of the terminal's size.
   static bool takeResizeNotice();
+  // True once after each return from a stop: what the terminal shows must be drawn anew.
+  static bool takeContinueNotice();
 
   // Whether standard input is a terminal that the session put into raw mode.
   bool rawInput() const;

@@ -162,15 +162,28 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"EscapeBeforeAltLetter", "\x1b\x1bq", {"\x1b", extended(16)}}),
     caseName);
 
+// Ctrl with the cursor keys that every PC keyboard reports has codes of its own; Shift leaves the
+// cursor keys as they are.
+INSTANTIATE_TEST_SUITE_P(
+    CursorKeysWithCtrlOrShift, KeyDecoderTable,
+    testing::Values(
+        DecodeCase{"CtrlLeftRight", "\x1b[1;5D\x1b[1;5C", {extended(115), extended(116)}},
+        DecodeCase{"CtrlHomeEnd", "\x1b[1;5H\x1b[1;5F", {extended(119), extended(117)}},
+        DecodeCase{"CtrlHomeEndNumbered", "\x1b[1;5~\x1b[4;5~", {extended(119), extended(117)}},
+        DecodeCase{"CtrlPageUpDown", "\x1b[5;5~\x1b[6;5~", {extended(132), extended(118)}},
+        DecodeCase{"CtrlPageUpRxvt", "\x1b[5^", {extended(132)}},
+        DecodeCase{"ShiftArrows", "\x1b[1;2A\x1b[1;2C", {extended(72), extended(77)}},
+        DecodeCase{"ShiftPageUpRxvt", "\x1b[5$", {extended(73)}},
+        DecodeCase{"ShiftDelete", "\x1b[3;2~", {extended(83)}}),
+    caseName);
+
 // Combinations only enhanced keyboards report give nothing; the byte after them is still read.
 INSTANTIATE_TEST_SUITE_P(EnhancedDropped, KeyDecoderTable,
                          testing::Values(DecodeCase{"CtrlUp", "\x1b[1;5Ax", {"x"}},
-                                         DecodeCase{"CtrlLeft", "\x1b[1;5Dx", {"x"}},
-                                         DecodeCase{"CtrlHome", "\x1b[1;5Hx", {"x"}},
                                          DecodeCase{"AltDown", "\x1b[1;3Bx", {"x"}},
-                                         DecodeCase{"ShiftRight", "\x1b[1;2Cx", {"x"}},
                                          DecodeCase{"CtrlDelete", "\x1b[3;5~x", {"x"}},
-                                         DecodeCase{"ShiftPageUpRxvt", "\x1b[5$x", {"x"}},
+                                         DecodeCase{"CtrlInsert", "\x1b[2;5~x", {"x"}},
+                                         DecodeCase{"AltHome", "\x1b[1;3Hx", {"x"}},
                                          DecodeCase{"AltUpByEscapePrefix", "\x1b\x1b[Ax", {"x"}},
                                          DecodeCase{"AltEnter", "\x1b\rx", {"x"}},
                                          DecodeCase{"AltBackspace", "\x1b\x7fx", {"x"}},

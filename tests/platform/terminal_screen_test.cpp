@@ -14,129 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "tests/platform/emulated_terminal.h"
+
 namespace vemra::platform {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_view_literals;
-
-// A pseudo-terminal whose output is read by a terminal emulator (libvterm), as a user's terminal
-// would show it.
-class EmulatedTerminal {
- public:
-  EmulatedTerminal(int rows, int columns) : vterm_(vterm_new(rows, columns)) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-      ADD_FAILURE() << "openpty failed";
-    }
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_set_callbacks(screen_, &kCallbacks, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~EmulatedTerminal() {
-    vterm_free(vterm_);
-    ::close(master_);
-    ::close(slave_);
-  }
-  EmulatedTerminal(const EmulatedTerminal&) = delete;
-  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
-
-  int programSide() const { return slave_; }
-
-  // Shows what the program wrote since the last call, and returns those bytes.
-  std::string pump() {
-    std::string bytes;
-    std::array<char, 8192> buffer{};
-    pollfd ready{master_, POLLIN, 0};
-    while (::poll(&ready, 1, 30) > 0) {
-      const ssize_t count = ::read(master_, buffer.data(), buffer.size());
-      if (count <= 0) {
-        break;
-      }
-      bytes.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    vterm_input_write(vterm_, bytes.data(), bytes.size());
-    everything_ += bytes;
-    return bytes;
-  }
-
-  void resize(int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ::ioctl(master_, TIOCSWINSZ, &size);
-    vterm_set_size(vterm_, rows, columns);
-  }
-
-  // Rows and columns count from 1, as on the PC screen.
-  VTermScreenCell cell(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  std::u32string text(int row, int column, int length) const {
-    std::u32string text;
-    for (int i = 0; i < length; ++i) {
-      const char32_t character = cell(row, column + i).chars[0];
-      text += character == 0 ? U' ' : character;
-    }
-    return text;
-  }
-
-  const std::string& everything() const { return everything_; }
-  bool cursorVisible = true;
-  int cursorShape = 0;
-  bool alternateScreenUsed = false;
-  VTermPos cursor{0, 0};
-  int bells = 0;
-
- private:
-  static int setTermProp(VTermProp property, VTermValue* value, void* user) {
-    auto& terminal = *static_cast<EmulatedTerminal*>(user);
-    switch (property) {
-      case VTERM_PROP_CURSORVISIBLE:
-        terminal.cursorVisible = value->boolean != 0;
-        break;
-      case VTERM_PROP_CURSORSHAPE:
-        terminal.cursorShape = value->number;
-        break;
-      case VTERM_PROP_ALTSCREEN:
-        terminal.alternateScreenUsed |= value->boolean != 0;
-        break;
-      default:
-        break;
-    }
-    return 1;
-  }
-  static int moveCursor(VTermPos position, VTermPos, int, void* user) {
-    static_cast<EmulatedTerminal*>(user)->cursor = position;
-    return 1;
-  }
-  static int ring(void* user) {
-    ++static_cast<EmulatedTerminal*>(user)->bells;
-    return 1;
-  }
-  static constexpr VTermScreenCallbacks kCallbacks = {
-      .damage = nullptr,
-      .moverect = nullptr,
-      .movecursor = moveCursor,
-      .settermprop = setTermProp,
-      .bell = ring,
-      .resize = nullptr,
-      .sb_pushline = nullptr,
-      .sb_popline = nullptr,
-  };
-
-  VTerm* vterm_;
-  VTermScreen* screen_ = nullptr;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string everything_;
-};
 
 // A screen as the Console hands it over.
 struct PcScreen {
@@ -400,6 +284,30 @@ TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
   screen.flush(pc.view());
   terminal.pump();
   EXPECT_EQ(terminal.text(1, 1, 12), U"vemra needs ");
+}
+
+TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(1, 1, "APPOINTMENTS", 0x0B);
+  pc.write(25, 70, "bottom");
+  screen.flush(pc.view());
+  terminal.pump();
+  // A shell used the terminal while the program was stopped.
+  const std::string shell = screen.leavingBytes() + "\x1b[2J\x1b[Hshell$ fg";
+  ::write(terminal.programSide(), shell.data(), shell.size());
+  terminal.pump();
+  ASSERT_TRUE(terminal.cursorVisible);
+  screen.flush(pc.view());
+  EXPECT_EQ(terminal.pump(), "") << "nothing changed as far as the screen knows";
+
+  screen.repaint();
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 12), U"APPOINTMENTS");
+  EXPECT_EQ(indexOf(terminal.cell(1, 1).fg), 14);
+  EXPECT_EQ(terminal.text(25, 70, 6), U"bottom");
+  EXPECT_FALSE(terminal.cursorVisible);
 }
 
 TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <csignal>
 #include <string>
+#include <string_view>
 
 namespace vemra::platform {
 namespace {
@@ -23,8 +24,10 @@ class SessionChild {
  public:
   // `afterStart` runs in the child once the session has taken over; then the child writes
   // "READY" and waits to be signalled.
+  enum class Group { OwnGroup, OwnSession };
+
   template <typename AfterStart>
-  explicit SessionChild(AfterStart afterStart) {
+  explicit SessionChild(AfterStart afterStart, Group group = Group::OwnGroup) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
       ADD_FAILURE() << "openpty failed";
       return;
@@ -32,7 +35,13 @@ class SessionChild {
     ::tcgetattr(slave_, &original_);
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::setsid();
+      // A process group of its own in this session can be stopped; the group of a new session
+      // has no one to continue it, and stop signals are discarded.
+      if (group == Group::OwnGroup) {
+        ::setpgid(0, 0);
+      } else {
+        ::setsid();
+      }
       ::dup2(slave_, STDIN_FILENO);
       ::dup2(slave_, STDOUT_FILENO);
       const rlimit noCore{0, 0};
@@ -79,6 +88,22 @@ class SessionChild {
     return now;
   }
   const termios& original() const { return original_; }
+  pid_t pid() const { return pid_; }
+
+  // Sends `signal` and waits until the child has stopped (true), or ended.
+  bool stopBy(int signal) {
+    ::kill(pid_, signal);
+    int status = 0;
+    return ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+  }
+  bool continueAfterStop() {
+    ::kill(pid_, SIGCONT);
+    int status = 0;
+    return ::waitpid(pid_, &status, WCONTINUED) == pid_ && WIFCONTINUED(status);
+  }
+  void send(std::string_view bytes) const {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
   // The signal that ended the child, or 0.
   int endBy(int signal) {
@@ -108,7 +133,7 @@ TEST(TerminalSession, TakesOverStandardInputInRawMode) {
 }
 
 TEST(TerminalSession, EndingSignalsRestoreTheTerminalAndEndTheProcess) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT}) {
     SCOPED_TRACE(testing::Message() << "signal " << signal);
     SessionChild child([](TerminalSession&) {});
     ASSERT_NE(child.readUntil("READY").find("READY"), std::string::npos);
@@ -117,6 +142,52 @@ TEST(TerminalSession, EndingSignalsRestoreTheTerminalAndEndTheProcess) {
     EXPECT_EQ(child.settings().c_lflag, child.original().c_lflag);
     EXPECT_EQ(child.settings().c_iflag, child.original().c_iflag);
   }
+}
+
+// Waits in the child, as the program waits for keys, for the return from a stop; then writes
+// back the next bytes typed, which raw mode hands over as they are.
+void echoTypedAfterContinue(TerminalSession&) {
+  const std::string ready = "READY";
+  [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, ready.data(), ready.size());
+  while (!TerminalSession::takeContinueNotice()) {
+    ::usleep(1000);
+  }
+  const std::string continued = "CONTINUED";
+  written = ::write(STDOUT_FILENO, continued.data(), continued.size());
+  std::array<char, 16> typed{};
+  ssize_t count = 0;
+  while ((count = ::read(STDIN_FILENO, typed.data(), typed.size())) <= 0) {
+    ::usleep(1000);
+  }
+  const std::string answer = "TYPED:" + std::string(typed.data(), count) + ";";
+  written = ::write(STDOUT_FILENO, answer.data(), answer.size());
+}
+
+TEST(TerminalSession, AStopHandsTheTerminalBackUntilTheProcessContinues) {
+  SessionChild child(echoTypedAfterContinue);
+  ASSERT_NE(child.readUntil("READY").find("READY"), std::string::npos);
+  ASSERT_TRUE(child.stopBy(SIGTSTP));
+  EXPECT_NE(child.readUntil("LEAVING").find("LEAVING"), std::string::npos);
+  EXPECT_EQ(child.settings().c_lflag, child.original().c_lflag);
+  EXPECT_EQ(child.settings().c_iflag, child.original().c_iflag);
+
+  ASSERT_TRUE(child.continueAfterStop());
+  ASSERT_NE(child.readUntil("CONTINUED").find("CONTINUED"), std::string::npos);
+  // Ctrl+C comes through as a key: the terminal is raw again and sends no signal.
+  child.send("\x03");
+  EXPECT_NE(child.readUntil(";").find("TYPED:\x03;"), std::string::npos);
+  EXPECT_EQ(child.settings().c_lflag & kRawOffLocal, 0U);
+  EXPECT_EQ(child.settings().c_iflag & kRawOffInput, 0U);
+}
+
+TEST(TerminalSession, AStopThatIsDiscardedLeavesTheTerminalRaw) {
+  SessionChild child(echoTypedAfterContinue, SessionChild::Group::OwnSession);
+  ASSERT_NE(child.readUntil("READY").find("READY"), std::string::npos);
+  ::kill(child.pid(), SIGTSTP);
+  ASSERT_NE(child.readUntil("CONTINUED").find("CONTINUED"), std::string::npos);
+  child.send("\x03");
+  EXPECT_NE(child.readUntil(";").find("TYPED:\x03;"), std::string::npos);
+  EXPECT_EQ(child.settings().c_lflag & kRawOffLocal, 0U);
 }
 
 TEST(TerminalSession, RestorePutsTheTerminalAndTheSignalsBack) {
