@@ -15,8 +15,13 @@ constexpr int kTmYearOrigin = 1900;
 LocalTime SystemClock::now() {
   timespec realtime{};
   clock_gettime(CLOCK_REALTIME, &realtime);
-  std::tm local{};
-  localtime_r(&realtime.tv_sec, &local);
+  // The clock is read for every record of the file: the broken-down time is worked out again
+  // only when the second changes.
+  if (realtime.tv_sec != brokenDownSecond_) {
+    localtime_r(&realtime.tv_sec, &brokenDown_);
+    brokenDownSecond_ = realtime.tv_sec;
+  }
+  const std::tm& local = brokenDown_;
   return LocalTime{
       .year = local.tm_year + kTmYearOrigin,
       .month = local.tm_mon + 1,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 #include "platform/ports.h"
 
@@ -15,6 +16,10 @@ class SystemClock final : public Clock {
   std::chrono::steady_clock::time_point monotonicNow() override;
   // Sleeps until the steady clock reaches `when`; returns at once when it already has.
   void sleepUntil(std::chrono::steady_clock::time_point when) override;
+
+ private:
+  std::time_t brokenDownSecond_ = -1;
+  std::tm brokenDown_{};
 };
 
 }  // namespace vemra::platform

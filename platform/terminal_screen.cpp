@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -507,18 +508,25 @@ TerminalScreen::Snapshot TerminalScreen::snapshotOf(const ScreenView& view) {
   return {view.cells, view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
 }
 
+// The monotonic clock to a few milliseconds, much cheaper to read than the precise one.
+std::chrono::nanoseconds TerminalScreen::frameClockNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 void TerminalScreen::take(const ScreenView& view) {
   latest_ = snapshotOf(view);
 }
 
 void TerminalScreen::changed(const ScreenView& view) {
-  if (released_) {
+  // Called several times for every record of a long file: the screen is copied only when a
+  // frame is due, and the frame clock is the cheap coarse one.
+  if (released_ || frameClockNow() - lastFrame_ < kFrame) {
     return;
   }
   take(view);
-  if (std::chrono::steady_clock::now() - lastFrame_ >= kFrame) {
-    render();
-  }
+  render();
 }
 
 void TerminalScreen::flush(const ScreenView& view) {
@@ -532,7 +540,7 @@ void TerminalScreen::flush(const ScreenView& view) {
 }
 
 void TerminalScreen::render() {
-  lastFrame_ = std::chrono::steady_clock::now();
+  lastFrame_ = frameClockNow();
   if (curses_) {
     curses_->draw(*latest_);
   }

@@ -71,6 +71,7 @@ class TerminalScreen final : public ScreenSink {
   class Curses;
 
   static Snapshot snapshotOf(const ScreenView& view);
+  static std::chrono::nanoseconds frameClockNow();
   void take(const ScreenView& view);
   void render();
   void writeText(const Snapshot& screen) const;
@@ -78,7 +79,7 @@ class TerminalScreen final : public ScreenSink {
   int outputFd_;
   std::unique_ptr<Curses> curses_;
   std::optional<Snapshot> latest_;
-  std::chrono::steady_clock::time_point lastFrame_{};
+  std::chrono::nanoseconds lastFrame_{};
   bool released_ = false;
 };
 
