@@ -58,10 +58,15 @@ AlsaSpeaker::AlsaSpeaker(std::function<void()> ringTerminalBell)
 }
 
 AlsaSpeaker::~AlsaSpeaker() {
+  close();
+}
+
+void AlsaSpeaker::close() {
   if (player_.joinable()) {
     player_.request_stop();
     player_.join();
   }
+  pcm_.reset();
 }
 
 void AlsaSpeaker::play(int frequency_hz, std::chrono::nanoseconds length) {

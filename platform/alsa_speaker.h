@@ -31,6 +31,10 @@ class AlsaSpeaker final : public Speaker {
   AlsaSpeaker(const AlsaSpeaker&) = delete;
   AlsaSpeaker& operator=(const AlsaSpeaker&) = delete;
 
+  // Stops at once and closes the device, so that it is left in order when the process ends or
+  // is replaced; later tones are silent.
+  void close();
+
   void play(int frequency_hz, std::chrono::nanoseconds length) override;
   void silence() override;
   void bell() override;

@@ -52,7 +52,7 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
 }
 
 void LinuxMachine::letGo() {
-  speaker_.silence();
+  speaker_.close();
   screen_.release();
   session_.restore();
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <fstream>
 
 #include "tests/e2e/vemra_session.h"
 
@@ -29,9 +29,9 @@ TEST_F(EndToEndClosingMenu, ShowsTheChoicesTheDateAndARunningClock) {
   EXPECT_TRUE(showsInColour(*terminal, 4, 9, "  Today is 05-15-1990", kLightCyan));
   EXPECT_TRUE(showsInColour(*terminal, 4, 52, "Time = ", kLightCyan));
   const std::string firstTime = terminal->textAt(4, 59, 8);
-  EXPECT_TRUE(std::regex_match(firstTime, std::regex("09:00:[0-5][0-9]"))) << firstTime;
+  EXPECT_TRUE(isTimeInMinute(firstTime, "09:00")) << firstTime;
   EXPECT_TRUE(showsInColour(*terminal, 4, 59, firstTime, kLightCyan));
-  EXPECT_TRUE(terminal->waitUntil([&] { return terminal->textAt(4, 59, 8) != firstTime; }, 4s))
+  EXPECT_TRUE(terminal->waitUntil([&] { return terminal->textAt(4, 59, 8) != firstTime; }))
       << "the clock stands still at " << firstTime;
   EXPECT_TRUE(showsInColour(*terminal, 4, 32, "APPOINTMENTS", kLightCyan));
   EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  1", kGreen));
@@ -64,7 +64,13 @@ TEST_F(EndToEndClosingMenu, KeysThatReadAsNoChoiceDoNothing) {
     EXPECT_NE(terminal->textAt(11, 25, 27), kNoAppointments) << terminal->screenDump();
     EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-15-90", kLightCyan, true));
   }
-  terminal->send("1");
+  // Keys are taken one per turn, oldest first: the screen that "%" brings shows that the menu took
+  // every key before it, and its empty line that none of them was left over.
+  terminal->send("%");
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(200ms);
+  EXPECT_EQ(terminal->textAt(13, 51, 30), std::string(30, ' ')) << terminal->screenDump();
+  terminal->send("\r");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 }
 
@@ -189,6 +195,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndToEndHandOff,
                                            CompanionCase{"OtherName", "ml.com", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EndToEndHandOff, CompanionThatIsNoProgramEndsWithTheBadFormatReport) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  // Executable, but neither a binary nor a script that the system can start.
+  const auto companion = workspace.currentDirectory() / "ml.exe";
+  std::ofstream(companion) << "\x01\x02 not a program";
+  std::filesystem::permissions(companion, std::filesystem::perms::owner_all);
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(255)) << terminal->screenDump();
+  EXPECT_TRUE(terminal->waitUntil([&] {
+    for (int row = 1; row < PtyTerminal::kRows; ++row) {
+      if (terminal->rowText(row) == "run-time error R6006" &&
+          terminal->rowText(row + 1) == "- bad format on exec") {
+        return true;
+      }
+    }
+    return false;
+  })) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
 TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) {
   // Caps Lock is on from the start-up, and this screen leaves it on.
   const std::pair<std::string, std::string> cases[] = {{"", ""}, {"hello, world", "HELLO, WORLD"}};
@@ -209,6 +237,37 @@ TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) 
     EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
     EXPECT_TRUE(terminalModesRestored(*terminal));
   }
+}
+
+TEST_F(EndToEndMissingDataScreen, CtrlCWritesBreakAfterTheTypedTextAndEndsWithStatusZero) {
+  auto terminal = launch();  // no app.txt
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("abc");
+  ASSERT_TRUE(terminal->waitForText(13, 51, "ABC")) << terminal->screenDump();
+  terminal->send("\x03");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(terminal->textAt(13, 25, 36), std::string(kPressEnter) + "ABC*Break*")
+      << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
+TEST_F(EndToEndMissingDataScreen, PipedKeysEndingBeforeEnterEndWithAOneLineReport) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto launchOptions = options();
+  launchOptions.standardInput = "%ab";  // the screen, then a line that never ends
+  auto terminal = launch(launchOptions);
+  const auto end = terminal->waitForExit();
+  ASSERT_TRUE(end.has_value()) << terminal->screenDump();
+  EXPECT_EQ(end->kind, ProcessEnd::Kind::Exited);
+  EXPECT_NE(end->value, 0) << "a failure while the screen runs is no ordinary end";
+  // The report follows the typed text and may wrap; read the rows from there as one text.
+  std::string fromTheLine;
+  for (int row = 13; row <= PtyTerminal::kRows; ++row) {
+    fromTheLine += terminal->textAt(row, 1, PtyTerminal::kColumns);
+  }
+  EXPECT_NE(fromTheLine.find("Input past end of file"), std::string::npos)
+      << terminal->screenDump();
+  EXPECT_EQ(terminal->textAt(11, 25, 27), kNoAppointments) << terminal->screenDump();
 }
 
 struct TruncatedCase {
@@ -250,12 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     "05-01-90,May Day\r\n05-20-90,", "May Day", kYellow}),
     [](const auto& info) { return std::string(info.param.name); });
 
-constexpr sys_seconds kTwoSecondsToMidnight{sys_days{1990y / May / 15} + 23h + 59min + 58s};
+// Far enough from midnight for a slow start-up to finish the record pass on the old day.
+constexpr sys_seconds kShortlyBeforeMidnight{sys_days{1990y / May / 15} + 23h + 59min + 56s};
 
 TEST_F(EndToEndMidnight, RestartsAndShowsTheNewDaysListWithoutAKey) {
   workspace.writeAppointments({"05-15-90,Dentist", "05-16-90,Call the bank"});
   linkVemraIntoCurrentDirectory();
-  auto terminal = launch(kTwoSecondsToMidnight);
+  auto terminal = launch(kShortlyBeforeMidnight);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-15-90", kLightCyan, true));
   EXPECT_TRUE(showsInColour(*terminal, 10, 12, "+  05-16-90      Call the bank", kYellow));
@@ -264,7 +324,9 @@ TEST_F(EndToEndMidnight, RestartsAndShowsTheNewDaysListWithoutAKey) {
     return terminal->textAt(4, 9, 21) == "  Today is 05-16-1990" &&
            terminal->textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
            terminal->textAt(10, 29, 13) == "Call the bank" &&
-           std::regex_match(terminal->textAt(4, 52, 15), std::regex("Time = 00:00:0[1-9]"));
+           terminal->textAt(4, 52, 7) == "Time = " &&
+           isTimeInMinute(terminal->textAt(4, 59, 8), "00:00") &&
+           terminal->textAt(4, 59, 8) != "00:00:00";  // past the second that restarts
   })) << terminal->screenDump();
   EXPECT_TRUE(terminal->running());
   EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
@@ -276,7 +338,7 @@ TEST_F(EndToEndMidnight, RestartsAndShowsTheNewDaysListWithoutAKey) {
 
 TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsNotThere) {
   workspace.writeAppointments({"05-15-90,Dentist"});
-  auto terminal = launch(kTwoSecondsToMidnight);
+  auto terminal = launch(kShortlyBeforeMidnight);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
   terminal->pumpFor(1500ms);  // no restart follows

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
+#include <string_view>
+
 #include "tests/e2e/vemra_session.h"
 
 namespace vemra::e2e {
@@ -60,22 +63,39 @@ TEST_F(EndToEndPlatform, ControlBytesInANoteShowAsGlyphsAndLeaveTheTerminalAlone
   }
   EXPECT_FALSE(terminal->altScreen());
   EXPECT_FALSE(terminal->cursorVisible());
+  // Not one of the note's sequences reached the terminal as bytes.
+  for (const std::string_view sequence : {"\x1b[?1049h", "\x1b[31mRED", "\x1b[?25h\x1b",
+                                          "\x1b"
+                                          "c"}) {
+    EXPECT_EQ(terminal->rawOutput().find(sequence), std::string::npos)
+        << ::testing::PrintToString(std::string(sequence));
+  }
 }
 
-TEST_F(EndToEndPlatform, SigtermRestoresTheTerminalModesAndEndsByTheSignal) {
+class EndToEndEndingSignal : public VemraTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndToEndEndingSignal, RestoresTheTerminalModesAndEndsByTheSignal) {
+  const int signalNumber = GetParam();
   workspace.writeAppointments({});
   auto terminal = launch();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   const termios whileRunning = terminal->terminalModes();
-  ASSERT_EQ(whileRunning.c_lflag & (ECHO | ICANON), 0U) << "the program reads keys raw";
+  ASSERT_EQ(whileRunning.c_lflag & (ECHO | ICANON | ISIG), 0U) << "the program reads keys raw";
 
-  terminal->signal(SIGTERM);
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(SIGTERM));
+  terminal->signal(signalNumber);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(signalNumber));
   const termios afterwards = terminal->terminalModes();
   EXPECT_NE(afterwards.c_lflag & ECHO, 0U);
   EXPECT_NE(afterwards.c_lflag & ICANON, 0U);
+  EXPECT_NE(afterwards.c_lflag & ISIG, 0U);
   EXPECT_TRUE(terminal->cursorVisible());
+  EXPECT_TRUE(terminal->screenDump().find(kMenuText) != std::string::npos)
+      << "the screen keeps what it showed\n"
+      << terminal->screenDump();
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndToEndEndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(EndToEndPlatform, EndsWhenTheTerminalHangsUp) {
   workspace.writeAppointments({"05-15-90,Dentist"});

@@ -125,6 +125,9 @@ void addFakeClock(std::map<std::string, std::string>& environment,
   environment["FAKETIME"] = (offset >= 0 ? "+" : "") + std::to_string(offset);
   environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
   environment["FAKETIME_DONT_RESET"] = "1";
+  // A program built with AddressSanitizer refuses to start when another library is preloaded
+  // ahead of its runtime; libfaketime does not get in its way.
+  environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
 }
 
 std::vector<std::string> environmentEntries(const LaunchOptions& options) {

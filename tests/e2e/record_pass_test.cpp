@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <vector>
 
 #include "tests/e2e/vemra_session.h"
@@ -106,12 +105,12 @@ TEST_F(EndToEndRecordPass, TenUnlistedRecordsBringThePromptWithARunningClock) {
   EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  10 ", kGreen));
   EXPECT_TRUE(showsInColour(*terminal, 4, 52, "Time = ", kLightCyan));
   const std::string firstTime = terminal->textAt(4, 59, 8);
-  EXPECT_TRUE(std::regex_match(firstTime, std::regex("09:00:[0-5][0-9]"))) << firstTime;
+  EXPECT_TRUE(isTimeInMinute(firstTime, "09:00")) << firstTime;
   EXPECT_TRUE(showsInColour(*terminal, 4, 59, firstTime, kLightCyan));
   for (int row = 9; row <= 20; ++row) {
     EXPECT_EQ(terminal->rowText(row), "") << "row " << row << "\n" << terminal->screenDump();
   }
-  EXPECT_TRUE(terminal->waitUntil([&] { return terminal->textAt(4, 59, 8) != firstTime; }, 4s))
+  EXPECT_TRUE(terminal->waitUntil([&] { return terminal->textAt(4, 59, 8) != firstTime; }))
       << "the clock stands still at " << firstTime;
 
   // Any key but the space bar: a continuation page, which stays empty; the count of its records

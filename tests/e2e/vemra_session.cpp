@@ -89,6 +89,12 @@ bool waitForMissingDataScreen(PtyTerminal& terminal) {
   return ::testing::AssertionSuccess();
 }
 
+bool isTimeInMinute(std::string_view text, std::string_view hhmm) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  return text.size() == 8 && text.starts_with(hhmm) && text[5] == ':' && text[6] >= '0' &&
+         text[6] <= '5' && isDigit(text[7]);
+}
+
 std::string columns(const PtyTerminal& terminal, int row, int first, int last) {
   return terminal.textAt(row, first, last - first + 1);
 }

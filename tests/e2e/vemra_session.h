@@ -58,6 +58,10 @@ bool waitForMissingDataScreen(PtyTerminal& terminal);
 ::testing::AssertionResult showsInColour(const PtyTerminal& terminal, int row, int column,
                                          std::string_view utf8, int foreground, bool blink = false);
 
+// Whether `text` is a time of day as the program shows it, HH:MM:SS, within the minute `hhmm`
+// ("09:00").
+bool isTimeInMinute(std::string_view text, std::string_view hhmm);
+
 // The text between two columns (inclusive), blanks kept.
 std::string columns(const PtyTerminal& terminal, int row, int first, int last);
 
