@@ -135,8 +135,11 @@ TodayContext todayContextFrom(std::string todayText) {
   return today;
 }
 
-TodayContext readTodayContext(Console& console) {
-  return todayContextFrom(console.currentDateText());
+void readTodayContext(Console& console, TodayContext& today) {
+  std::string todayText = console.currentDateText();
+  if (todayText != today.todayText) {
+    today = todayContextFrom(std::move(todayText));
+  }
 }
 
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {

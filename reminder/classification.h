@@ -102,8 +102,10 @@ constexpr DisplayForm displayFormOf(DisplayRule rule) {
 }
 
 TodayContext todayContextFrom(std::string todayText);
-// Reads the current date once and takes it apart.
-TodayContext readTodayContext(Console& console);
+// Reads the current date once, for one record, and brings `today` up to it. The pieces are taken
+// apart again only when the date text differs from the one `today` holds: the result is the same
+// as a fresh context, without the work for every record of a long file.
+void readTodayContext(Console& console, TodayContext& today);
 
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField);
 

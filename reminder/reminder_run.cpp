@@ -16,11 +16,12 @@ namespace {
 // (read again for every record, so a pause at the prompt across midnight meets the new day),
 // listed when a display rule holds, and followed by the paging check.
 void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
+  TodayContext today;
   while (!file.atEndOfFile()) {
     values.record.dateField = file.readField();
     values.record.noteField = file.readField();
     values.recordsOnPage += 1;
-    const TodayContext today = readTodayContext(console);
+    readTodayContext(console, today);
     if (const auto choice = classifyRecord(values.record.dateField, today, values)) {
       writeListingLine(console, *choice, values.record);
     }

@@ -185,13 +185,25 @@ TEST(ClassificationToday, MonthEndFromTheTableOfMonthLengths) {
   }
 }
 
-TEST(ClassificationToday, ReadsTheConsoleClock) {
+TEST(ClassificationToday, ReadsTheConsoleClockAndFollowsItsChanges) {
   testing::ConsoleOnFakes fakes;
   fakes.setToday(2024, 12, 25);
-  const TodayContext today = readTodayContext(fakes.console);
+  TodayContext today;
+  readTodayContext(fakes.console, today);
   EXPECT_EQ(today.todayText, "12-25-2024");
   EXPECT_EQ(today.todayYearText, "24");
   EXPECT_EQ(today.nextMonthNumber, 13);
+
+  // Read again on the next record: the same day keeps the same pieces, a new day replaces all.
+  readTodayContext(fakes.console, today);
+  EXPECT_EQ(today.todayMonthDay, "12-25");
+  fakes.setToday(2025, 1, 31);
+  readTodayContext(fakes.console, today);
+  EXPECT_EQ(today.todayText, "01-31-2025");
+  EXPECT_EQ(today.todayMonthDay, "01-31");
+  EXPECT_EQ(today.todayYearText, "25");
+  EXPECT_EQ(today.nextMonthNumber, 2);
+  EXPECT_EQ(today.lastDayFlag, 1);
 }
 
 TEST(ClassificationRecord, PiecesOfWellFormedAndShortFields) {
