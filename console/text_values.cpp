@@ -18,7 +18,6 @@ namespace {
 static_assert(std::numeric_limits<long double>::digits >= 64,
               "numericValue needs a long double with at least a 64-bit mantissa");
 
-constexpr int kRestOfText = 32767;
 constexpr std::size_t kMaxDecimalChars = 255;
 constexpr int kMaxSignificantDigits = 18;
 constexpr int kMaxExponent = 32767;
@@ -342,9 +341,53 @@ double readNumericValue(std::string_view text, ValueRoute route) {
   return number.value;
 }
 
+// Digits that always make a whole number exact in a double.
+constexpr std::size_t kMaxPlainDigits = 15;
+
+// Whether `c`, right after the digits, leaves them a whole number without a type character to
+// check: it neither continues the number (digit, point, exponent letter, a blank passed over)
+// nor is % or &.
+bool endsPlainWholeNumber(char c) {
+  switch (c) {
+    case '.':
+    case 'E':
+    case 'e':
+    case 'D':
+    case 'd':
+    case '%':
+    case '&':
+      return false;
+    default:
+      return !isDecimalDigit(c) && !isIgnoredInsideNumber(c);
+  }
+}
+
+// The value of a text that, after its leading blanks, is at most 15 digits followed by the end
+// or by a character that ends the number: the usual date piece or key. The general reading gives
+// the same exact value; nothing is returned for any other text.
+std::optional<double> plainWholeNumber(std::string_view text) {
+  const std::string_view start = skipLeadingBlanks(text);
+  std::size_t digits = 0;
+  std::uint64_t value = 0;
+  while (digits < start.size() && isDecimalDigit(start[digits])) {
+    if (digits == kMaxPlainDigits) {
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<std::uint64_t>(start[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || (digits < start.size() && !endsPlainWholeNumber(start[digits]))) {
+    return std::nullopt;
+  }
+  return static_cast<double>(value);
+}
+
 }  // namespace
 
 double numericValue(std::string_view text) {
+  if (const auto plain = plainWholeNumber(text)) {
+    return *plain;
+  }
   return readNumericValue(text, ValueRoute::AllowShortcut);
 }
 
@@ -353,26 +396,14 @@ double detail::numericValueExtendedOnly(std::string_view text) {
 }
 
 std::string leftText(std::string_view text, int count) {
-  if (count < 0) {
-    throw Failure(FailureKind::IllegalFunctionCall);
-  }
-  return std::string(text.substr(0, static_cast<std::size_t>(count)));
+  return std::string(leftView(text, count));
 }
 
 std::string midText(std::string_view text, int start, int count) {
-  if (count < 0 || start < 1) {
-    throw Failure(FailureKind::IllegalFunctionCall);
-  }
-  const auto offset = static_cast<std::size_t>(start - 1);
-  if (offset >= text.size()) {
-    return {};
-  }
-  const std::size_t length =
-      count == kRestOfText ? std::string_view::npos : static_cast<std::size_t>(count);
-  return std::string(text.substr(offset, length));
+  return std::string(midView(text, start, count));
 }
 
-TextOrder compareText(std::string_view a, std::string_view b) {
+TextOrder detail::compareLongText(std::string_view a, std::string_view b) {
   // char_traits<char> compares as unsigned char, so bytes 128-255 order after 0-127.
   const int order = a.compare(b);
   if (order < 0) {

@@ -2,8 +2,12 @@
 // positions count from 1. Failures are thrown as vemra::Failure.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "console/failure.h"
 
 namespace vemra {
 
@@ -17,7 +21,35 @@ namespace detail {
 // numericValue with every decimal value built by the extended-precision route, without the
 // shortcut that numericValue takes for short decimal texts. Tests hold the two to the same bits.
 double numericValueExtendedOnly(std::string_view text);
+
+inline constexpr int kRestOfText = 32767;
+// Texts up to this length are compared byte by byte in place, without a call to memcmp.
+inline constexpr std::size_t kShortText = 16;
+
+TextOrder compareLongText(std::string_view a, std::string_view b);
 }  // namespace detail
+
+// leftText and midText as views into `text`, for callers that keep `text` alive while they use
+// the piece. The same characters and the same failures as the copying forms.
+inline std::string_view leftView(std::string_view text, int count) {
+  if (count < 0) {
+    throw Failure(FailureKind::IllegalFunctionCall);
+  }
+  return text.substr(0, static_cast<std::size_t>(count));
+}
+
+inline std::string_view midView(std::string_view text, int start, int count) {
+  if (count < 0 || start < 1) {
+    throw Failure(FailureKind::IllegalFunctionCall);
+  }
+  const auto offset = static_cast<std::size_t>(start - 1);
+  if (offset >= text.size()) {
+    return {};
+  }
+  const std::size_t length =
+      count == detail::kRestOfText ? std::string_view::npos : static_cast<std::size_t>(count);
+  return text.substr(offset, length);
+}
 
 // The first `count` characters. Throws IllegalFunctionCall (5) for a negative count.
 std::string leftText(std::string_view text, int count);
@@ -27,6 +59,22 @@ std::string leftText(std::string_view text, int count);
 std::string midText(std::string_view text, int start, int count);
 
 // The order of a against b: bytes compared as unsigned values, a prefix orders first.
-TextOrder compareText(std::string_view a, std::string_view b);
+inline TextOrder compareText(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  if (common > detail::kShortText) {
+    return detail::compareLongText(a, b);
+  }
+  for (std::size_t index = 0; index < common; ++index) {
+    const auto left = static_cast<unsigned char>(a[index]);
+    const auto right = static_cast<unsigned char>(b[index]);
+    if (left != right) {
+      return left < right ? TextOrder::Less : TextOrder::Greater;
+    }
+  }
+  if (a.size() == b.size()) {
+    return TextOrder::Equal;
+  }
+  return a.size() < b.size() ? TextOrder::Less : TextOrder::Greater;
+}
 
 }  // namespace vemra

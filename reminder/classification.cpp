@@ -137,19 +137,19 @@ TodayContext todayContextFrom(std::string todayText) {
 
 void readTodayContext(Console& console, TodayContext& today) {
   std::string todayText = console.currentDateText();
-  if (todayText != today.todayText) {
+  if (!sameText(todayText, today.todayText)) {
     today = todayContextFrom(std::move(todayText));
   }
 }
 
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {
   RecordDatePieces record;
-  record.recordMonthText = leftText(dateField, 2);
+  record.recordMonthText = leftView(dateField, 2);
   record.recordMonthNumber = numberIn(record.recordMonthText);
-  record.recordMonthDay = leftText(dateField, 5);
-  record.recordDayPart = midText(dateField, 4, 3);
-  record.recordDayMinusOne = singlePrecision(numericValue(midText(dateField, 4, kToTheEnd)) - 1);
-  record.recordYearText = midText(dateField, 7, kToTheEnd);
+  record.recordMonthDay = leftView(dateField, 5);
+  record.recordDayPart = midView(dateField, 4, 3);
+  record.recordDayMinusOne = singlePrecision(numericValue(midView(dateField, 4, kToTheEnd)) - 1);
+  record.recordYearText = midView(dateField, 7, kToTheEnd);
   record.recordYearNumber = numberIn(record.recordYearText);
   return record;
 }

@@ -32,14 +32,15 @@ struct TodayContext {
 };
 
 // The pieces of a record's date field (laid out MM-DD-YY), taken by position whatever it holds.
+// The texts are views into the field, which must outlive them.
 struct RecordDatePieces {
-  std::string recordMonthText;  // characters 1-2
+  std::string_view recordMonthText;  // characters 1-2
   float recordMonthNumber = 0;
-  std::string recordMonthDay;  // characters 1-5
-  std::string recordDayPart;   // characters 4-6
+  std::string_view recordMonthDay;  // characters 1-5
+  std::string_view recordDayPart;   // characters 4-6
   // The number from character 4 on, less 1: -1 when the day is missing or not a number.
   float recordDayMinusOne = 0;
-  std::string recordYearText;  // character 7 to the end
+  std::string_view recordYearText;  // character 7 to the end
   float recordYearNumber = 0;
 };
 
@@ -107,6 +108,7 @@ TodayContext todayContextFrom(std::string todayText);
 // as a fresh context, without the work for every record of a long file.
 void readTodayContext(Console& console, TodayContext& today);
 
+// The pieces view into `dateField`.
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField);
 
 // Whether one display rule's conditions all hold. At most one rule holds for any record.

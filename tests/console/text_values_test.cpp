@@ -351,6 +351,32 @@ TEST(TextValuesNumericShortcut, FifteenDigitTextsAtEveryScaleGiveTheSameBitsByBo
   }
 }
 
+// The outcome of reading a text: the value's bits, or the kind of the failure.
+std::string outcomeOf(const std::function<double()>& read) {
+  try {
+    return std::to_string(std::bit_cast<std::uint64_t>(read()));
+  } catch (const Failure& failure) {
+    return "failure " + std::to_string(failure.number());
+  }
+}
+
+// Whole numbers of 1 to 17 digits, after blanks or none, followed by every byte and a digit:
+// the reading of plain whole numbers agrees with the general route wherever the number ends,
+// continues past a blank, takes a point or an exponent, or meets a type character.
+TEST(TextValuesNumericShortcut, WholeNumbersBeforeEveryByteGiveTheOutcomeOfTheGeneralRoute) {
+  const std::string digits = "90071992547409917";
+  for (const char* leading : {"", " \t\n", "\r"}) {
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+      for (int byte = 0; byte < 256; ++byte) {
+        const std::string text = leading + digits.substr(0, length) + static_cast<char>(byte) + "5";
+        SCOPED_TRACE(shown(text));
+        EXPECT_EQ(outcomeOf([&] { return numericValue(text); }),
+                  outcomeOf([&] { return detail::numericValueExtendedOnly(text); }));
+      }
+    }
+  }
+}
+
 // ---- numericValue: the 255 characters examined ----
 
 TEST(TextValuesNumericLimit, OnlyTheFirst255CharactersAfterLeadingBlanksCount) {
@@ -458,6 +484,7 @@ TEST(TextValuesSlicing, LeftText) {
   for (const auto& [text, count, result] : cases) {
     SCOPED_TRACE(shown(text) + " count " + std::to_string(count));
     EXPECT_EQ(leftText(text, count), result);
+    EXPECT_EQ(leftView(text, count), result);
   }
 }
 
@@ -490,6 +517,7 @@ TEST(TextValuesSlicing, MidText) {
     SCOPED_TRACE(shown(text) + " start " + std::to_string(start) + " count " +
                  std::to_string(count));
     EXPECT_EQ(midText(text, start, count), result);
+    EXPECT_EQ(midView(text, start, count), result);
   }
 }
 
@@ -516,6 +544,9 @@ TEST(TextValuesSlicing, NegativeCountOrStartBelowOneFails) {
       {"midText start 0", [] { midText("12-25", 0, 3); }},
       {"midText start -5", [] { midText("12-25", -5, 32767); }},
       {"midText start 0 on the empty text", [] { midText("", 0, 0); }},
+      {"leftView count -1", [] { leftView("12", -1); }},
+      {"midView count -1", [] { midView("12-25", 1, -1); }},
+      {"midView start 0", [] { midView("12-25", 0, 3); }},
   };
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
@@ -549,6 +580,13 @@ TEST(TextValuesOrder, CompareText) {
       {"\xFB", "z", TextOrder::Greater},
       {"00:00:00", "00:00:00", TextOrder::Equal},
       {"23:59:59", "00:00:00", TextOrder::Greater},
+      // Texts longer than 16 bytes, which are compared by the library.
+      {"0123456789abcdefg", "0123456789abcdefg", TextOrder::Equal},
+      {"0123456789abcdefg", "0123456789abcdefh", TextOrder::Less},
+      {"0123456789abcdef", "0123456789abcdefg", TextOrder::Less},
+      {"0123456789abcdefg", "0123456789abcdef", TextOrder::Greater},
+      {"0123456789abcdef\x80x", "0123456789abcdef\x7Fx", TextOrder::Greater},
+      {"0123456789abcdeF\x80", "0123456789abcdef\x7F", TextOrder::Less},
   };
   const auto reversed = [](TextOrder order) {
     if (order == TextOrder::Equal) {

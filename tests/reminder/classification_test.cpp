@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/reminder/console_on_fakes.h"
@@ -224,6 +225,36 @@ TEST(ClassificationRecord, PiecesOfWellFormedAndShortFields) {
   EXPECT_EQ(empty.recordYearNumber, 0);
 
   EXPECT_EQ(recordDatePiecesFrom("05-15-1990").recordYearText, "1990");
+}
+
+// Pieces whose positions lie partly or wholly past the end of the field are cut short or empty.
+TEST(ClassificationRecord, PiecesPastTheEndOfTheField) {
+  struct Row {
+    std::string dateField;
+    std::string_view monthText;
+    std::string_view monthDay;
+    std::string_view dayPart;
+    float dayMinusOne;
+    std::string_view yearText;
+  };
+  const Row rows[] = {
+      {"0", "0", "0", "", -1, ""},
+      {"05", "05", "05", "", -1, ""},
+      {"05-", "05", "05-", "", -1, ""},
+      {"05-1", "05", "05-1", "1", 0, ""},
+      {"05-15", "05", "05-15", "15", 14, ""},
+      {"05-15-", "05", "05-15", "15-", 14, ""},
+      {"05-15-9", "05", "05-15", "15-", 14, "9"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dateField);
+    const RecordDatePieces record = recordDatePiecesFrom(row.dateField);
+    EXPECT_EQ(record.recordMonthText, row.monthText);
+    EXPECT_EQ(record.recordMonthDay, row.monthDay);
+    EXPECT_EQ(record.recordDayPart, row.dayPart);
+    EXPECT_EQ(record.recordDayMinusOne, row.dayMinusOne);
+    EXPECT_EQ(record.recordYearText, row.yearText);
+  }
 }
 
 struct FlagCase {
