@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/curses_palette.h"
 
 namespace vemra::platform {
 
@@ -95,125 +96,6 @@ std::string readAvailable(int fd) {
     bytes.append(buffer.data(), static_cast<std::size_t>(count));
   }
 }
-
-// The PC's colour numbers in the order of the curses colours: PC 1 is blue, curses 1 is red.
-constexpr std::array<short, 8> kCursesColourOfPc = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                                    COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                                    COLOR_YELLOW, COLOR_WHITE};
-
-struct CellStyle {
-  short pair = 0;
-  attr_t attributes = A_NORMAL;
-  bool blank = false;  // the glyph is drawn as a blank: its colour pair is not available
-};
-
-// The colour pairs for the 16 foreground and 8 background colours of the PC. With 16 terminal
-// colours the bright ones are colours 8-15; with 8, bright foregrounds are bold.
-class Palette {
- public:
-  Palette() {
-    if (!has_colors() || start_color() == ERR || COLORS < 8) {
-      return;
-    }
-    depth_ = (COLORS >= 16 && COLOR_PAIRS > kBorderPairs16 + 8) ? Depth::Sixteen : Depth::Eight;
-    if (depth_ == Depth::Sixteen) {
-      definePairs16();
-    } else {
-      definePairs8();
-    }
-  }
-
-  CellStyle style(std::uint8_t attribute) const {
-    const int foreground = attribute & 0x0F;
-    const int background = (attribute >> 4) & 0x07;
-    CellStyle style;
-    if ((attribute & 0x80) != 0) {
-      style.attributes |= A_BLINK;
-    }
-    switch (depth_) {
-      case Depth::Sixteen:
-        style.pair = pair16(foreground, background);
-        break;
-      case Depth::Eight:
-        style = withPair8(style, foreground, background);
-        break;
-      case Depth::None:
-        style = withoutColours(style, foreground, background);
-        break;
-    }
-    return style;
-  }
-
-  // A blank in the border colour.
-  CellStyle borderStyle(std::uint8_t border) const {
-    if (depth_ == Depth::Sixteen && border >= 8) {
-      return {static_cast<short>(kBorderPairs16 + border - 8), A_NORMAL, true};
-    }
-    return {style(static_cast<std::uint8_t>((border & 0x07) << 4)).pair, A_NORMAL, true};
-  }
-
- private:
-  enum class Depth { None, Eight, Sixteen };
-  static constexpr int kBorderPairs16 = 1 + 16 * 8;
-
-  static short pair16(int foreground, int background) {
-    return static_cast<short>(1 + foreground + 16 * background);
-  }
-  static short pair8(int foreground, int background) {
-    return static_cast<short>(1 + foreground + 8 * background);
-  }
-  static short cursesColour(int pcColour) {
-    return static_cast<short>(kCursesColourOfPc[pcColour & 0x07] + (pcColour >= 8 ? 8 : 0));
-  }
-
-  static void definePairs16() {
-    for (int background = 0; background < 8; ++background) {
-      for (int foreground = 0; foreground < 16; ++foreground) {
-        init_pair(pair16(foreground, background), cursesColour(foreground),
-                  cursesColour(background));
-      }
-    }
-    for (int border = 8; border < 16; ++border) {
-      init_pair(static_cast<short>(kBorderPairs16 + border - 8), COLOR_BLACK, cursesColour(border));
-    }
-  }
-
-  static void definePairs8() {
-    for (int background = 0; background < 8; ++background) {
-      for (int foreground = 0; foreground < 8; ++foreground) {
-        if (pair8(foreground, background) < COLOR_PAIRS) {
-          init_pair(pair8(foreground, background), cursesColour(foreground),
-                    cursesColour(background));
-        }
-      }
-    }
-  }
-
-  // With 64 pairs the last combination (white on white) has none; its cells show as blanks.
-  static CellStyle withPair8(CellStyle style, int foreground, int background) {
-    if (foreground >= 8) {
-      style.attributes |= A_BOLD;
-    }
-    style.pair = pair8(foreground & 0x07, background);
-    if (style.pair >= COLOR_PAIRS) {
-      style.pair = pair8(0, background);
-      style.blank = true;
-    }
-    return style;
-  }
-
-  static CellStyle withoutColours(CellStyle style, int foreground, int background) {
-    if (foreground >= 8) {
-      style.attributes |= A_BOLD;
-    }
-    if (background != 0) {
-      style.attributes |= A_REVERSE;
-    }
-    return style;
-  }
-
-  Depth depth_ = Depth::None;
-};
 
 cchar_t cellOf(char32_t glyph, const CellStyle& style) {
   const std::array<wchar_t, 2> text = {static_cast<wchar_t>(style.blank ? U' ' : glyph), L'\0'};
