@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/text_values.h"
+#include "reminder/screen_colours.h"
 #include "reminder/single_precision.h"
 #include "reminder/title_screen.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/text_values.h"
+#include "reminder/screen_colours.h"
 #include "reminder/title_screen.h"
 
 namespace vemra {

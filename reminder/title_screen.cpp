@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "reminder/screen_colours.h"
+
 namespace vemra {
 
 namespace {

@@ -12,22 +12,6 @@ namespace vemra {
 inline constexpr std::string_view kRuleLine =
     "----------------------------------------------------------------";
 
-// Colours as the screen numbers them; a foreground of 16 and more blinks.
-namespace colour {
-inline constexpr int kBlack = 0;
-inline constexpr int kGreen = 2;
-inline constexpr int kLightCyan = 11;
-inline constexpr int kYellow = 14;
-inline constexpr int kBrightWhite = 15;
-inline constexpr int kBlinkingLightCyan = 11 + 16;
-inline constexpr int kBlinkingLightMagenta = 13 + 16;
-}  // namespace colour
-
-// Every screen of the run writes on black.
-inline void setForeground(Console& console, int foreground) {
-  console.setColor(foreground, colour::kBlack);
-}
-
 // The row of the title, where the date, the count and the clock stand.
 inline constexpr int kTitleRow = 4;
 
