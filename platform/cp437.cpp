@@ -8,7 +8,8 @@ namespace vemra::platform {
 namespace {
 
 // clang-format off
-constexpr std::array<char32_t, 256> kGlyphs = {
+// Unsized, so that a glyph missing from the table or one too many changes its size.
+constexpr char32_t kGlyphList[] = {
     // 0x00: the control codes as the PC draws them
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
@@ -32,7 +33,8 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
 // clang-format on
-static_assert(kGlyphs.size() == 256, "one glyph for every byte");
+static_assert(std::size(kGlyphList) == 256, "one glyph for every byte");
+constexpr std::array kGlyphs = std::to_array(kGlyphList);
 
 }  // namespace
 
