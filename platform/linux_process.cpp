@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -52,13 +53,21 @@ std::optional<std::string> findName(const std::vector<std::string>& names,
   return similar != names.end() ? std::optional(*similar) : std::nullopt;
 }
 
-// Opens the file for reading, as loading it would, and checks that it can be run.
+// Opens the file for reading, as loading it would, and checks that it can be run. Only a regular
+// file is opened: a FIFO would block the open until a writer came, and opening a device can act
+// on it. The open does not block either, should the file be swapped for a FIFO in between.
 void checkStartable(const std::filesystem::path& program) {
-  const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (::stat(program.c_str(), &status) != 0) {
+    failWith(errno);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    failWith(EACCES);
+  }
+  const int fd = ::open(program.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     failWith(errno);
   }
-  struct stat status {};
   const bool isFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   ::close(fd);
   if (!isFile || ::access(program.c_str(), X_OK) != 0) {
@@ -129,7 +138,11 @@ void LinuxProcess::replaceProcess(const std::filesystem::path& program) {
   }
   argv.push_back(nullptr);
   ::execv(program.c_str(), argv.data());
-  writeToStandardError(execFailureLines(errno));
+  const int error = errno;
+  // Ignored only now, so that a started program inherits the disposition this one was given; a
+  // standard error whose reader has gone must not turn the failure status into a signal.
+  ::signal(SIGPIPE, SIG_IGN);
+  writeToStandardError(execFailureLines(error));
   std::_Exit(kExecFailureStatus);
 }
 

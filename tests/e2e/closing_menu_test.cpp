@@ -1,7 +1,12 @@
 // The closing menu and its ends (exit, hand-off to the companion program, midnight restart) and
 // the missing-data screen that every failure leads to.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +21,57 @@ using EndToEndMidnight = VemraTest;
 
 bool terminalModesRestored(const PtyTerminal& terminal) {
   return (terminal.terminalModes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
+}
+
+// An executable ml.exe that is neither a binary nor a script the system can start: its exec fails
+// after the program has let go of the terminal.
+void writeCompanionThatIsNoProgram(const Workspace& workspace) {
+  const auto companion = workspace.currentDirectory() / "ml.exe";
+  std::ofstream(companion) << "\x01\x02 not a program";
+  std::filesystem::permissions(companion, std::filesystem::perms::owner_all);
+}
+
+// Files that are no regular file, under a program's name. A FIFO without a writer blocks an
+// ordinary open for reading for ever.
+enum class SpecialFile { Fifo, Socket, Device };
+
+std::string_view nameOf(SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::Fifo:
+      return "Fifo";
+    case SpecialFile::Socket:
+      return "Socket";
+    case SpecialFile::Device:
+      return "Device";
+  }
+  return "";
+}
+void PrintTo(SpecialFile kind, std::ostream* out) {
+  *out << nameOf(kind);
+}
+
+void makeSpecialFile(const std::filesystem::path& file, SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::Fifo:
+      ASSERT_EQ(mkfifo(file.c_str(), 0755), 0) << std::strerror(errno);
+      return;
+    case SpecialFile::Socket: {
+      // The socket file stays after its descriptor is closed.
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(file.string().size(), sizeof address.sun_path);
+      std::strcpy(address.sun_path, file.c_str());
+      ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+          << std::strerror(errno);
+      close(fd);
+      chmod(file.c_str(), 0755);
+      return;
+    }
+    case SpecialFile::Device:
+      std::filesystem::create_symlink("/dev/null", file);
+      return;
+  }
 }
 
 TEST_F(EndToEndClosingMenu, ShowsTheChoicesTheDateAndARunningClock) {
@@ -197,10 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndToEndHandOff,
 
 TEST_F(EndToEndHandOff, CompanionThatIsNoProgramEndsWithTheBadFormatReport) {
   workspace.writeAppointments({"05-15-90,Dentist"});
-  // Executable, but neither a binary nor a script that the system can start.
-  const auto companion = workspace.currentDirectory() / "ml.exe";
-  std::ofstream(companion) << "\x01\x02 not a program";
-  std::filesystem::permissions(companion, std::filesystem::perms::owner_all);
+  writeCompanionThatIsNoProgram(workspace);
   auto terminal = launch();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   terminal->send("2");
@@ -214,6 +267,38 @@ TEST_F(EndToEndHandOff, CompanionThatIsNoProgramEndsWithTheBadFormatReport) {
     }
     return false;
   })) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
+class EndToEndSpecialCompanion : public VemraTest,
+                                 public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(EndToEndSpecialCompanion, IsRefusedWithoutBlockingAndShowsTheMissingDataScreen) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  makeSpecialFile(workspace.currentDirectory() / "ml.exe", GetParam());
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EndToEndSpecialCompanion,
+                         ::testing::Values(SpecialFile::Fifo, SpecialFile::Socket,
+                                           SpecialFile::Device),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
+
+TEST_F(EndToEndHandOff, ExecFailureReportedToABrokenStandardErrorStillEndsWithStatus255) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  writeCompanionThatIsNoProgram(workspace);
+  auto launchOptions = options();
+  launchOptions.standardErrorReaderGone = true;
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(255)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
 }
 
@@ -334,6 +419,16 @@ TEST_F(EndToEndMidnight, RestartsAndShowsTheNewDaysListWithoutAKey) {
   EXPECT_TRUE(showsInColour(*terminal, 10, 12, "*", kBrightWhite));
   EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-16-90", kLightCyan, true));
   EXPECT_TRUE(showsInColour(*terminal, 10, 29, "Call the bank", kLightCyan));
+}
+
+TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsAFifo) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  makeSpecialFile(workspace.currentDirectory() / "vemra", SpecialFile::Fifo);
+  auto terminal = launch(kShortlyBeforeMidnight);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
 }
 
 TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsNotThere) {

@@ -178,13 +178,13 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 // What the child does between fork and exec: only async-signal-safe calls.
-[[noreturn]] void becomeProgram(int slave, int input, int output, const char* directory,
+[[noreturn]] void becomeProgram(int slave, int input, int output, int error, const char* directory,
                                 char* const* argv, char* const* envp) {
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
   dup2(input, STDIN_FILENO);
   dup2(output, STDOUT_FILENO);
-  dup2(slave, STDERR_FILENO);
+  dup2(error, STDERR_FILENO);
   close_range(3, ~0U, 0);
   for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU}) {
     std::signal(sig, SIG_DFL);
@@ -288,6 +288,10 @@ void PtyTerminal::start(const LaunchOptions& options) {
   if (options.standardInput && pipe2(inputPipe.data(), O_CLOEXEC) != 0) {
     throwErrno("pipe2");
   }
+  std::array<int, 2> errorPipe{-1, -1};
+  if (options.standardErrorReaderGone && pipe2(errorPipe.data(), O_CLOEXEC) != 0) {
+    throwErrno("pipe2");
+  }
   int outputFile = -1;
   if (options.standardOutput) {
     outputFile =
@@ -311,8 +315,13 @@ void PtyTerminal::start(const LaunchOptions& options) {
   }
   if (child_ == 0) {
     becomeProgram(slave_, options.standardInput ? inputPipe[0] : slave_,
-                  outputFile >= 0 ? outputFile : slave_, directory.c_str(), argv.data(),
-                  envp.data());
+                  outputFile >= 0 ? outputFile : slave_,
+                  options.standardErrorReaderGone ? errorPipe[1] : slave_, directory.c_str(),
+                  argv.data(), envp.data());
+  }
+  if (options.standardErrorReaderGone) {
+    close(errorPipe[0]);
+    close(errorPipe[1]);
   }
 
   childDescriptor_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));

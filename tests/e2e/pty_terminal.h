@@ -40,6 +40,9 @@ struct LaunchOptions {
   std::optional<std::string> standardInput;
   // A file that takes the program's standard output instead of the terminal.
   std::optional<std::filesystem::path> standardOutput;
+  // Standard error a pipe whose reading end is closed before the program starts: every write to
+  // it fails with EPIPE, and raises SIGPIPE unless the program ignores it.
+  bool standardErrorReaderGone = false;
 };
 
 // One character cell as the emulator shows it. Colours are PC colour numbers 0-15 (1 blue,

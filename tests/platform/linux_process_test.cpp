@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,6 +92,8 @@ TEST_F(LinuxProcessTest, FilesThatCannotBeStartedAreRefused) {
   EXPECT_EQ(locateError("missing.exe"), ENOENT);
   EXPECT_EQ(locateError("notes.exe"), EACCES);
   EXPECT_EQ(locateError("tools.exe"), EACCES);
+  ASSERT_EQ(::mkfifo((directory_ / "pipe.exe").c_str(), 0755), 0);
+  EXPECT_EQ(locateError("pipe.exe"), EACCES);  // without waiting for a writer
   // Only the current directory is searched.
   EXPECT_EQ(locateError("ml.exe"), ENOENT);
   EXPECT_EQ(locateError("sub/ml.exe"), ENOENT);
