@@ -40,68 +40,66 @@ bool isFirstOfMonth(const RecordDatePieces& record) {
   return sameText(record.recordDayPart, "01-");
 }
 
-// A: another day of the current month, before the table's last day of the month.
-bool ruleA(const TodayContext& today, const RecordDatePieces& record) {
+// Another day of the current month, before the table's last day of the month.
+bool restOfMonth(const TodayContext& today, const RecordDatePieces& record) {
   return !isTodaysMonthDay(today, record) && today.monthEndOffset < 1 &&
          sameText(today.todayMonthText, record.recordMonthText) && dayIsNumbered(record) &&
          today.lastDayFlag != 1 && record.recordDayMinusOne != today.todayDayNumber;
 }
 
-// F: on the 30th of a 30-day month, the 1st of the next month is tomorrow.
-bool ruleF(const TodayContext& today, const RecordDatePieces& record) {
+// On the 30th of a 30-day month, the 1st of the next month is tomorrow.
+bool nextFirstOnThe30th(const TodayContext& today, const RecordDatePieces& record) {
   return today.daysInMonth == 30 && sameText(today.todayDayPart, "30-") &&
          inLaterMonth(today, record) && today.nextMonthNumber >= record.recordMonthNumber &&
          isFirstOfMonth(record);
 }
 
-// H: on the 31st, the 1st of the next month is tomorrow.
-bool ruleH(const TodayContext& today, const RecordDatePieces& record) {
+// On the 31st, the 1st of the next month is tomorrow.
+bool nextFirstOnThe31st(const TodayContext& today, const RecordDatePieces& record) {
   return inLaterMonth(today, record) && today.nextMonthNumber == record.recordMonthNumber &&
          isFirstOfMonth(record) && sameText(today.todayDayPart, "31-");
 }
 
 bool marksFirstOfNextMonthAsTomorrow(const TodayContext& today, const RecordDatePieces& record) {
-  return ruleF(today, record) || ruleH(today, record);
+  return nextFirstOnThe30th(today, record) || nextFirstOnThe31st(today, record);
 }
 
-// B: a day of a later month, from the table's last day of the month on. It leaves out only the
-// record that F or H marks as tomorrow, so the 1st of any other later month is still listed.
-bool ruleB(const TodayContext& today, const RecordDatePieces& record) {
+// A day of a later month, from the table's last day of the month on. It leaves out only the
+// record that is marked as tomorrow, so the 1st of any other later month is still listed.
+bool laterMonthFromMonthEnd(const TodayContext& today, const RecordDatePieces& record) {
   return !isTodaysMonthDay(today, record) && inLaterMonth(today, record) && dayIsNumbered(record) &&
          today.lastDayFlag == 1 && !marksFirstOfNextMonthAsTomorrow(today, record);
 }
 
-// C: a day of a later month, before the table's last day of the month.
-bool ruleC(const TodayContext& today, const RecordDatePieces& record) {
+// A day of a later month, before the table's last day of the month.
+bool laterMonth(const TodayContext& today, const RecordDatePieces& record) {
   return !isTodaysMonthDay(today, record) && today.monthEndOffset < 1 &&
          inLaterMonth(today, record) && dayIsNumbered(record) && today.lastDayFlag != 1;
 }
 
-// D: tomorrow within the current month, with today's two-digit year text.
-bool ruleD(const TodayContext& today, const RecordDatePieces& record) {
+// Tomorrow within the current month, with today's two-digit year text.
+bool tomorrowThisMonth(const TodayContext& today, const RecordDatePieces& record) {
   return sameText(today.todayMonthText, record.recordMonthText) && dayIsNumbered(record) &&
          record.recordDayMinusOne == today.todayDayNumber &&
          sameText(record.recordYearText, today.todayYearText);
 }
 
-// E: Christmas Day.
-bool ruleE(const TodayContext& today) {
+bool isChristmasDay(const TodayContext& today) {
   return sameText(today.todayMonthDay, "12-25");
 }
 
-// G: the record lies in a later year.
-bool ruleG(const TodayContext& today, const RecordDatePieces& record) {
+bool inLaterYear(const TodayContext& today, const RecordDatePieces& record) {
   return today.todayYearNumber < record.recordYearNumber;
 }
 
-// I: on 31 December, 1 January of this or a later year.
-bool ruleI(const TodayContext& today, const RecordDatePieces& record) {
+// On 31 December, 1 January of this or a later year.
+bool newYearsDayOn31December(const TodayContext& today, const RecordDatePieces& record) {
   return sameText(today.todayMonthDay, "12-31") && sameText(record.recordMonthDay, "01-01") &&
          record.recordYearNumber >= today.todayYearNumber;
 }
 
-// J: today, with today's two-digit year text.
-bool ruleJ(const TodayContext& today, const RecordDatePieces& record) {
+// Today, with today's two-digit year text.
+bool isToday(const TodayContext& today, const RecordDatePieces& record) {
   return isTodaysMonthDay(today, record) && sameText(record.recordYearText, today.todayYearText) &&
          dayIsNumbered(record) && record.recordDayMinusOne != today.todayDayNumber;
 }
@@ -135,8 +133,7 @@ TodayContext todayContextFrom(std::string todayText) {
   return today;
 }
 
-void readTodayContext(Console& console, TodayContext& today) {
-  std::string todayText = console.currentDateText();
+void updateTodayContext(TodayContext& today, std::string todayText) {
   if (!sameText(todayText, today.todayText)) {
     today = todayContextFrom(std::move(todayText));
   }
@@ -156,41 +153,38 @@ RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {
 
 bool displayRuleHolds(DisplayRule rule, const TodayContext& today, const RecordDatePieces& record) {
   switch (rule) {
-    case DisplayRule::A:
-      return ruleA(today, record);
-    case DisplayRule::B:
-      return ruleB(today, record);
-    case DisplayRule::C:
-      return ruleC(today, record);
-    case DisplayRule::D:
-      return ruleD(today, record);
-    case DisplayRule::F:
-      return ruleF(today, record);
-    case DisplayRule::H:
-      return ruleH(today, record);
-    case DisplayRule::I:
-      return ruleI(today, record);
-    case DisplayRule::J:
-      return ruleJ(today, record);
+    case DisplayRule::RestOfMonth:
+      return restOfMonth(today, record);
+    case DisplayRule::LaterMonthFromMonthEnd:
+      return laterMonthFromMonthEnd(today, record);
+    case DisplayRule::LaterMonth:
+      return laterMonth(today, record);
+    case DisplayRule::TomorrowThisMonth:
+      return tomorrowThisMonth(today, record);
+    case DisplayRule::NextFirstOnThe30th:
+      return nextFirstOnThe30th(today, record);
+    case DisplayRule::NextFirstOnThe31st:
+      return nextFirstOnThe31st(today, record);
+    case DisplayRule::NewYearsDayOn31December:
+      return newYearsDayOn31December(today, record);
+    case DisplayRule::Today:
+      return isToday(today, record);
   }
   return false;
 }
 
-std::optional<DisplayChoice> classifyRecord(std::string_view dateField, const TodayContext& today,
-                                            RunValues& values) {
+Classification classifyRecord(std::string_view dateField, const TodayContext& today) {
   const RecordDatePieces record = recordDatePiecesFrom(dateField);
-  if (ruleE(today)) {
-    values.christmasFlag = 1;
-  }
-  if (ruleG(today, record)) {
-    values.pendingFlag = 1;
-  }
-  for (DisplayRule rule : kDisplayRules) {
-    if (displayRuleHolds(rule, today, record)) {
-      return DisplayChoice{rule, displayFormOf(rule)};
+  Classification found;
+  found.christmasDay = isChristmasDay(today);
+  found.laterYear = inLaterYear(today, record);
+  for (const DisplayChoice& choice : kDisplayRules) {
+    if (displayRuleHolds(choice.rule, today, record)) {
+      found.listing = choice;
+      break;
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 }  // namespace vemra

@@ -1,15 +1,12 @@
-// Due-date classification: which records are listed, in which form, and the two flags that the
-// closing menu shows. Dates are taken apart by character position, compared as texts byte by
-// byte and as single-precision numbers.
+// Due-date classification: which records are listed, in which form, and the two findings that
+// the closing menu shows as notes. Dates are taken apart by character position, compared as texts
+// byte by byte and as single-precision numbers.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "console/console.h"
-#include "reminder/run_values.h"
 
 namespace vemra {
 
@@ -70,43 +67,72 @@ float monthLength(std::string_view monthText);
 
 enum class DisplayForm { Plain, TomorrowMark, NewYearMark, TodayMark };
 
-// The display rules. The listing needs the rule besides the form: C and F leave the colours
-// differently from the other rules of their form.
-enum class DisplayRule { A, B, C, D, F, H, I, J };
+// The display rules, each named for the records it lists.
+enum class DisplayRule {
+  RestOfMonth,              // another day of this month, before the month's last day
+  LaterMonthFromMonthEnd,   // a day of a later month, from the month's last day on
+  LaterMonth,               // a day of a later month, before the month's last day
+  TomorrowThisMonth,        // tomorrow within this month, with today's year text
+  NextFirstOnThe30th,       // on the 30th of a 30-day month, the 1st of the next month
+  NextFirstOnThe31st,       // on the 31st, the 1st of the next month
+  NewYearsDayOn31December,  // on 31 December, 1 January of this or a later year
+  Today,                    // today, with today's year text
+};
 
+// Whether a line sets its form's colour before it writes, or writes in the colour in force.
+enum class StartColour { Own, InForce };
+// Whether a line ends by setting green, or leaves the colour it last set in force.
+enum class EndColour { Green, Own };
+
+// A display rule with the form of its line and how the line leaves the colours around it.
 struct DisplayChoice {
   DisplayRule rule;
   DisplayForm form;
+  StartColour startColour;
+  EndColour endColour;
   bool operator==(const DisplayChoice&) const = default;
 };
 
-inline constexpr std::array<DisplayRule, 8> kDisplayRules{
-    DisplayRule::A, DisplayRule::B, DisplayRule::C, DisplayRule::D,
-    DisplayRule::F, DisplayRule::H, DisplayRule::I, DisplayRule::J};
+// The display rules in their order of evaluation. The classification chooses a row, the listing
+// writes the line as the row says.
+inline constexpr std::array<DisplayChoice, 8> kDisplayRules{{
+    {DisplayRule::RestOfMonth, DisplayForm::Plain, StartColour::Own, EndColour::Green},
+    {DisplayRule::LaterMonthFromMonthEnd, DisplayForm::Plain, StartColour::Own, EndColour::Green},
+    {DisplayRule::LaterMonth, DisplayForm::Plain, StartColour::InForce, EndColour::Green},
+    {DisplayRule::TomorrowThisMonth, DisplayForm::TomorrowMark, StartColour::Own, EndColour::Green},
+    {DisplayRule::NextFirstOnThe30th, DisplayForm::TomorrowMark, StartColour::Own, EndColour::Own},
+    {DisplayRule::NextFirstOnThe31st, DisplayForm::TomorrowMark, StartColour::Own,
+     EndColour::Green},
+    {DisplayRule::NewYearsDayOn31December, DisplayForm::NewYearMark, StartColour::Own,
+     EndColour::Green},
+    {DisplayRule::Today, DisplayForm::TodayMark, StartColour::Own, EndColour::Green},
+}};
 
-constexpr DisplayForm displayFormOf(DisplayRule rule) {
-  switch (rule) {
-    case DisplayRule::A:
-    case DisplayRule::B:
-    case DisplayRule::C:
-      return DisplayForm::Plain;
-    case DisplayRule::D:
-    case DisplayRule::F:
-    case DisplayRule::H:
-      return DisplayForm::TomorrowMark;
-    case DisplayRule::I:
-      return DisplayForm::NewYearMark;
-    case DisplayRule::J:
-      return DisplayForm::TodayMark;
+// The row of the table for a rule.
+constexpr const DisplayChoice& displayChoiceOf(DisplayRule rule) {
+  for (const DisplayChoice& choice : kDisplayRules) {
+    if (choice.rule == rule) {
+      return choice;
+    }
   }
-  return DisplayForm::Plain;
+  return kDisplayRules.front();
 }
 
+// What the classification finds for one record.
+struct Classification {
+  // The display rule that holds, if any: the record is then listed.
+  std::optional<DisplayChoice> listing;
+  // Today is 25 December.
+  bool christmasDay = false;
+  // The record's year number is greater than today's.
+  bool laterYear = false;
+};
+
 TodayContext todayContextFrom(std::string todayText);
-// Reads the current date once, for one record, and brings `today` up to it. The pieces are taken
-// apart again only when the date text differs from the one `today` holds: the result is the same
-// as a fresh context, without the work for every record of a long file.
-void readTodayContext(Console& console, TodayContext& today);
+// Brings `today` up to the date text just read. The pieces are taken apart again only when the
+// text differs from the one `today` holds: the result is the same as a fresh context, without
+// the work for every record of a long file.
+void updateTodayContext(TodayContext& today, std::string todayText);
 
 // The pieces view into `dateField`.
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField);
@@ -114,9 +140,7 @@ RecordDatePieces recordDatePiecesFrom(std::string_view dateField);
 // Whether one display rule's conditions all hold. At most one rule holds for any record.
 bool displayRuleHolds(DisplayRule rule, const TodayContext& today, const RecordDatePieces& record);
 
-// Evaluates the rules A to J for the record: sets christmasFlag (E) and pendingFlag (G) in
-// `values` where they hold, and gives the one display rule that holds with its form, if any.
-std::optional<DisplayChoice> classifyRecord(std::string_view dateField, const TodayContext& today,
-                                            RunValues& values);
+// Evaluates every rule for the record: the display rules and the two flag rules.
+Classification classifyRecord(std::string_view dateField, const TodayContext& today);
 
 }  // namespace vemra

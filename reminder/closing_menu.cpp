@@ -23,14 +23,14 @@ constexpr int kNoteRow = 20;
 constexpr int kRestartPauseCount = 2000;
 
 void drawNote(Console& console, int column, std::string_view note) {
-  setForeground(console, colour::kYellow);
+  setColourOnBlack(console, colour::kYellow);
   console.moveCursor(kNoteRow, column);
   console.printItem(note, PrintSeparator::EndOfLine);
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
 }
 
 void drawMenu(Console& console, const RunValues& values) {
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
   console.moveCursor(21, 7);
   console.printItem(kRuleLine, PrintSeparator::EndOfLine);
   console.moveCursor(22, 11);
@@ -44,12 +44,12 @@ void drawMenu(Console& console, const RunValues& values) {
 }
 
 void drawDateAndTime(Console& console) {
-  setForeground(console, colour::kLightCyan);
+  setColourOnBlack(console, colour::kLightCyan);
   console.moveCursor(kTitleRow, 9);
   console.printItem(kTodayIs, PrintSeparator::Stay);
   console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
   writeClock(console);
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
 }
 
 // A fresh reading of the clock, not the time just shown.

@@ -21,52 +21,72 @@ void writeDateAndNote(Console& console, const AppointmentRecord& record) {
   console.printItem(record.noteField, PrintSeparator::EndOfLine);
 }
 
-void writePlainLine(Console& console, DisplayRule rule, const AppointmentRecord& record) {
-  // Rule C writes in whatever colour is in force.
-  if (rule != DisplayRule::C) {
-    setForeground(console, colour::kGreen);
+// The colour a form's line sets first, unless its rule writes it in the colour in force.
+int ownColourOf(DisplayForm form) {
+  switch (form) {
+    case DisplayForm::Plain:
+      return colour::kGreen;
+    case DisplayForm::TomorrowMark:
+      return colour::kYellow;
+    case DisplayForm::NewYearMark:
+      return colour::kBlinkingLightMagenta;
+    case DisplayForm::TodayMark:
+      return colour::kBrightWhite;
   }
-  console.printItem("", PrintSeparator::NextZone);
-  writeDateAndNote(console, record);
-  setForeground(console, colour::kGreen);
+  return colour::kGreen;
 }
 
-void writeTomorrowLine(Console& console, DisplayRule rule, const AppointmentRecord& record) {
-  setForeground(console, colour::kYellow);
+void writePlainLine(Console& console, const AppointmentRecord& record) {
+  console.printItem("", PrintSeparator::NextZone);
+  writeDateAndNote(console, record);
+}
+
+void writeTomorrowLine(Console& console, const AppointmentRecord& record) {
   console.tabTo(kMarkerColumn);
   console.printItem("+", PrintSeparator::NextZone);
   writeDateAndNote(console, record);
-  // Rule F leaves yellow in force.
-  if (rule != DisplayRule::F) {
-    setForeground(console, colour::kGreen);
-  }
 }
 
 void writeNewYearLine(Console& console, const AppointmentRecord& record) {
-  setForeground(console, colour::kBlinkingLightMagenta);
   console.tabTo(kMarkerColumn);
   console.printItem("+", PrintSeparator::NextZone);
   console.printItem(record.dateField, PrintSeparator::NextZone);
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
   console.printItem(record.noteField, PrintSeparator::EndOfLine);
 }
 
 void writeTodayLine(Console& console, const AppointmentRecord& record) {
-  setForeground(console, colour::kBrightWhite);
   console.tabTo(kMarkerColumn);
   console.printItem("*", PrintSeparator::Stay);
-  setForeground(console, colour::kBlinkingLightCyan);
+  setColourOnBlack(console, colour::kBlinkingLightCyan);
   console.printItem("", PrintSeparator::NextZone);
   console.printItem(record.dateField, PrintSeparator::NextZone);
-  setForeground(console, colour::kLightCyan);
+  setColourOnBlack(console, colour::kLightCyan);
   console.printItem(record.noteField, PrintSeparator::EndOfLine);
-  setForeground(console, colour::kGreen);
+}
+
+// The marker, date and note of a form, from the cursor to the end of the line.
+void writeFormLine(Console& console, DisplayForm form, const AppointmentRecord& record) {
+  switch (form) {
+    case DisplayForm::Plain:
+      writePlainLine(console, record);
+      break;
+    case DisplayForm::TomorrowMark:
+      writeTomorrowLine(console, record);
+      break;
+    case DisplayForm::NewYearMark:
+      writeNewYearLine(console, record);
+      break;
+    case DisplayForm::TodayMark:
+      writeTodayLine(console, record);
+      break;
+  }
 }
 
 // One turn of the prompt: the prompt, one poll of the keyboard, the count and the clock.
 std::string promptTurn(Console& console, float recordsOnPage) {
   console.moveCursor(kPromptRow, 15);
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
   console.printItem("Press any key for more ", PrintSeparator::Stay);
   std::string promptKey = console.pollKey();
   writeRecordCount(console, recordsOnPage);
@@ -86,7 +106,7 @@ std::string waitAtPrompt(Console& console, float recordsOnPage) {
 void startContinuationPage(Console& console, RunValues& values) {
   values.recordsOnPage = 0;
   console.clearScreen();
-  setForeground(console, colour::kLightCyan);
+  setColourOnBlack(console, colour::kLightCyan);
   console.moveCursor(kTitleRow, 9);
   console.printItem("Today is ", PrintSeparator::Stay);
   console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
@@ -97,20 +117,14 @@ void startContinuationPage(Console& console, RunValues& values) {
 
 }  // namespace
 
-void writeListingLine(Console& console, DisplayChoice choice, const AppointmentRecord& record) {
-  switch (choice.form) {
-    case DisplayForm::Plain:
-      writePlainLine(console, choice.rule, record);
-      break;
-    case DisplayForm::TomorrowMark:
-      writeTomorrowLine(console, choice.rule, record);
-      break;
-    case DisplayForm::NewYearMark:
-      writeNewYearLine(console, record);
-      break;
-    case DisplayForm::TodayMark:
-      writeTodayLine(console, record);
-      break;
+void writeListingLine(Console& console, const DisplayChoice& choice,
+                      const AppointmentRecord& record) {
+  if (choice.startColour == StartColour::Own) {
+    setColourOnBlack(console, ownColourOf(choice.form));
+  }
+  writeFormLine(console, choice.form, record);
+  if (choice.endColour == EndColour::Green) {
+    setColourOnBlack(console, colour::kGreen);
   }
 }
 

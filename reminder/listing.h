@@ -9,9 +9,10 @@
 
 namespace vemra {
 
-// Writes the record's line at the cursor. Rule C writes in the colour in force; rule F leaves
-// yellow in force; every other rule leaves green.
-void writeListingLine(Console& console, DisplayChoice choice, const AppointmentRecord& record);
+// Writes the record's line at the cursor in the form of the choice, in the form's colours, with
+// the colour in force before and after as the choice says.
+void writeListingLine(Console& console, const DisplayChoice& choice,
+                      const AppointmentRecord& record);
 
 // When ten records have been read on the page: shows the prompt with the count and a running
 // clock until a key comes, then starts a continuation page unless the key is the space bar.

@@ -12,6 +12,21 @@ namespace vemra {
 
 namespace {
 
+// Reads the current date once, for one record.
+void readTodayContext(Console& console, TodayContext& today) {
+  updateTodayContext(today, console.currentDateText());
+}
+
+// The flags only ever go from 0 to 1, and stay set for the rest of the run.
+void raiseFlags(RunValues& values, const Classification& found) {
+  if (found.christmasDay) {
+    values.christmasFlag = 1;
+  }
+  if (found.laterYear) {
+    values.pendingFlag = 1;
+  }
+}
+
 // Reads the file record by record: each is counted, classified against the date of the moment
 // (read again for every record, so a pause at the prompt across midnight meets the new day),
 // listed when a display rule holds, and followed by the paging check.
@@ -22,8 +37,10 @@ void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
     values.record.noteField = file.readField();
     values.recordsOnPage += 1;
     readTodayContext(console, today);
-    if (const auto choice = classifyRecord(values.record.dateField, today, values)) {
-      writeListingLine(console, *choice, values.record);
+    const Classification found = classifyRecord(values.record.dateField, today);
+    raiseFlags(values, found);
+    if (found.listing) {
+      writeListingLine(console, *found.listing, values.record);
     }
     pagingCheck(console, values);
   }

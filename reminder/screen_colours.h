@@ -16,8 +16,8 @@ inline constexpr int kBlinkingLightCyan = 11 + 16;
 inline constexpr int kBlinkingLightMagenta = 13 + 16;
 }  // namespace colour
 
-// Every screen of the run writes on black.
-inline void setForeground(Console& console, int foreground) {
+// Sets the foreground and a black background: every screen of the run writes on black.
+inline void setColourOnBlack(Console& console, int foreground) {
   console.setColor(foreground, colour::kBlack);
 }
 

@@ -21,14 +21,14 @@ constexpr std::string_view kTodayLegend = "(*)Flashing cyan = Today";
 void printAt(Console& console, int row, int column, int foreground, std::string_view text,
              PrintSeparator separator) {
   console.moveCursor(row, column);
-  setForeground(console, foreground);
+  setColourOnBlack(console, foreground);
   console.printItem(text, separator);
 }
 
 }  // namespace
 
 void startUp(Console& console) {
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
   console.setKeyboardLocks(kStartUpLocks);
   console.clearScreen();
   console.setColor(colour::kGreen, colour::kBlack, colour::kBlack);
@@ -42,7 +42,7 @@ void drawTitleScreen(Console& console) {
   printAt(console, kTitleRow, 32, colour::kLightCyan, kTitle, PrintSeparator::EndOfLine);
 
   console.moveCursor(5, 1);
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
   console.tabTo(7);
   console.printItem(kRuleLine, PrintSeparator::EndOfLine);
 
@@ -51,13 +51,13 @@ void drawTitleScreen(Console& console) {
   console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
 
   printAt(console, 6, 13, colour::kYellow, kTomorrowLegend, PrintSeparator::Stay);
-  setForeground(console, colour::kLightCyan);
+  setColourOnBlack(console, colour::kLightCyan);
   console.printItem(kTodayLegend, PrintSeparator::EndOfLine);
 
   // Two empty lines bring the cursor to row 9.
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
   console.printItem("", PrintSeparator::EndOfLine);
-  setForeground(console, colour::kGreen);
+  setColourOnBlack(console, colour::kGreen);
   console.printItem("", PrintSeparator::EndOfLine);
 }
 
@@ -69,7 +69,7 @@ void writeRecordCount(Console& console, float recordsOnPage) {
 
 void writeClock(Console& console) {
   console.moveCursor(kTitleRow, 52);
-  setForeground(console, colour::kLightCyan);
+  setColourOnBlack(console, colour::kLightCyan);
   console.printItem("Time = ", PrintSeparator::Stay);
   console.printItem(console.currentTimeText(), PrintSeparator::EndOfLine);
 }

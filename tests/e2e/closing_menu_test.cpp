@@ -141,49 +141,6 @@ TEST_F(EndToEndClosingMenu, PercentKeyLeadsToTheMissingDataScreen) {
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 }
 
-struct NoteCase {
-  const char* name;
-  sys_seconds today;
-  std::vector<std::string> records;
-  bool christmas;
-  bool pending;
-};
-void PrintTo(const NoteCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class EndToEndMenuNotes : public VemraTest, public ::testing::WithParamInterface<NoteCase> {};
-
-TEST_P(EndToEndMenuNotes, ShowChristmasAndPendingAppointmentsOnRowTwenty) {
-  const NoteCase& c = GetParam();
-  workspace.writeAppointments(c.records);
-  auto terminal = launch(c.today);
-  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  terminal->pumpFor(300ms);  // a few turns of the menu
-  if (c.christmas) {
-    EXPECT_TRUE(showsInColour(*terminal, 20, 11, "MERRY CHRISTMAS", kYellow));
-  } else {
-    EXPECT_EQ(columns(*terminal, 20, 1, 30), std::string(30, ' ')) << terminal->screenDump();
-  }
-  if (c.pending) {
-    EXPECT_TRUE(showsInColour(*terminal, 20, 33, "Appts. pending!", kYellow));
-  } else {
-    EXPECT_EQ(columns(*terminal, 20, 31, 80), std::string(50, ' ')) << terminal->screenDump();
-  }
-}
-
-constexpr sys_seconds kChristmasDay{sys_days{1990y / December / 25} + 10h};
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EndToEndMenuNotes,
-    ::testing::Values(
-        NoteCase{"ChristmasWithAnAppointment", kChristmasDay, {"12-25-90,Party"}, true, false},
-        NoteCase{"ChristmasWithAnEmptyFile", kChristmasDay, {}, false, false},
-        NoteCase{"LaterYearUnlisted", kOrdinaryDay, {"03-10-91,Taxes"}, false, true},
-        NoteCase{"SameYearOnly", kOrdinaryDay, {"05-20-90,Meeting", "12-31-90,Eve"}, false, false},
-        NoteCase{"Both", kChristmasDay, {"12-25-90,Party", "01-01-91,New year"}, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 struct CompanionCase {
   const char* name;
   const char* fileName;  // nothing when empty

@@ -8,33 +8,37 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/reminder/console_on_fakes.h"
-
 namespace vemra {
 
 // Printed names, so that a failing row says what it got.
 void PrintTo(DisplayRule rule, std::ostream* out) {
-  constexpr const char* kNames[] = {"A", "B", "C", "D", "F", "H", "I", "J"};
-  *out << "rule " << kNames[static_cast<int>(rule)];
+  constexpr const char* kNames[] = {"RestOfMonth",
+                                    "LaterMonthFromMonthEnd",
+                                    "LaterMonth",
+                                    "TomorrowThisMonth",
+                                    "NextFirstOnThe30th",
+                                    "NextFirstOnThe31st",
+                                    "NewYearsDayOn31December",
+                                    "Today"};
+  *out << kNames[static_cast<int>(rule)];
 }
 void PrintTo(const DisplayChoice& choice, std::ostream* out) {
   PrintTo(choice.rule, out);
-  constexpr const char* kForms[] = {"Plain", "TomorrowMark", "NewYearMark", "TodayMark"};
-  *out << " " << kForms[static_cast<int>(choice.form)];
 }
 
 namespace {
 
 using Listed = std::optional<DisplayChoice>;
 
-constexpr DisplayChoice kPlainA{DisplayRule::A, DisplayForm::Plain};
-constexpr DisplayChoice kPlainB{DisplayRule::B, DisplayForm::Plain};
-constexpr DisplayChoice kPlainC{DisplayRule::C, DisplayForm::Plain};
-constexpr DisplayChoice kTomorrowD{DisplayRule::D, DisplayForm::TomorrowMark};
-constexpr DisplayChoice kTomorrowF{DisplayRule::F, DisplayForm::TomorrowMark};
-constexpr DisplayChoice kTomorrowH{DisplayRule::H, DisplayForm::TomorrowMark};
-constexpr DisplayChoice kNewYearI{DisplayRule::I, DisplayForm::NewYearMark};
-constexpr DisplayChoice kTodayJ{DisplayRule::J, DisplayForm::TodayMark};
+constexpr DisplayChoice kRestOfMonth = displayChoiceOf(DisplayRule::RestOfMonth);
+constexpr DisplayChoice kLaterMonthFromMonthEnd =
+    displayChoiceOf(DisplayRule::LaterMonthFromMonthEnd);
+constexpr DisplayChoice kLaterMonth = displayChoiceOf(DisplayRule::LaterMonth);
+constexpr DisplayChoice kTomorrowThisMonth = displayChoiceOf(DisplayRule::TomorrowThisMonth);
+constexpr DisplayChoice kNextFirstOnThe30th = displayChoiceOf(DisplayRule::NextFirstOnThe30th);
+constexpr DisplayChoice kNextFirstOnThe31st = displayChoiceOf(DisplayRule::NextFirstOnThe31st);
+constexpr DisplayChoice kNewYearsDay = displayChoiceOf(DisplayRule::NewYearsDayOn31December);
+constexpr DisplayChoice kToday = displayChoiceOf(DisplayRule::Today);
 constexpr std::nullopt_t kNotListed = std::nullopt;
 
 struct CalendarCase {
@@ -51,75 +55,79 @@ class ClassificationCalendar : public ::testing::TestWithParam<CalendarCase> {};
 
 TEST_P(ClassificationCalendar, ChoosesTheDisplayRuleOfTheRecord) {
   const CalendarCase& row = GetParam();
-  RunValues values;
-  EXPECT_EQ(classifyRecord(row.dateField, todayContextFrom(row.today), values), row.expected);
+  EXPECT_EQ(classifyRecord(row.dateField, todayContextFrom(row.today)).listing, row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(ClassificationOrdinaryDay, ClassificationCalendar,
-                         ::testing::Values(CalendarCase{"05-15-1990", "05-15-90", kTodayJ},
-                                           CalendarCase{"05-15-1990", "05-16-90", kTomorrowD},
-                                           CalendarCase{"05-15-1990", "05-02-89", kPlainA},
-                                           CalendarCase{"05-15-1990", "05-31-95", kPlainA},
-                                           CalendarCase{"05-15-1990", "06-01-90", kPlainC},
-                                           CalendarCase{"05-15-1990", "12-31-80", kPlainC},
+                         ::testing::Values(CalendarCase{"05-15-1990", "05-15-90", kToday},
+                                           CalendarCase{"05-15-1990", "05-16-90",
+                                                        kTomorrowThisMonth},
+                                           CalendarCase{"05-15-1990", "05-02-89", kRestOfMonth},
+                                           CalendarCase{"05-15-1990", "05-31-95", kRestOfMonth},
+                                           CalendarCase{"05-15-1990", "06-01-90", kLaterMonth},
+                                           CalendarCase{"05-15-1990", "12-31-80", kLaterMonth},
                                            CalendarCase{"05-15-1990", "04-30-90", kNotListed},
                                            CalendarCase{"05-15-1990", "01-01-91", kNotListed},
                                            // Today's or tomorrow's month and day in another year.
                                            CalendarCase{"05-15-1990", "05-15-89", kNotListed},
                                            CalendarCase{"05-15-1990", "05-16-91", kNotListed}));
 
-INSTANTIATE_TEST_SUITE_P(ClassificationLastDayOfA31DayMonth, ClassificationCalendar,
-                         ::testing::Values(CalendarCase{"05-31-1990", "05-31-90", kTodayJ},
-                                           CalendarCase{"05-31-1990", "06-01-90", kTomorrowH},
-                                           CalendarCase{"05-31-1990", "06-01-85", kTomorrowH},
-                                           CalendarCase{"05-31-1990", "06-15-90", kPlainB},
-                                           // The 1st of a month after the next is listed plainly.
-                                           CalendarCase{"05-31-1990", "07-01-90", kPlainB},
-                                           CalendarCase{"05-31-1990", "12-01-90", kPlainB},
-                                           CalendarCase{"05-31-1990", "05-30-90", kNotListed},
-                                           CalendarCase{"05-31-1990", "05-01-90", kNotListed},
-                                           CalendarCase{"05-31-1990", "04-15-90", kNotListed}));
+INSTANTIATE_TEST_SUITE_P(
+    ClassificationLastDayOfA31DayMonth, ClassificationCalendar,
+    ::testing::Values(CalendarCase{"05-31-1990", "05-31-90", kToday},
+                      CalendarCase{"05-31-1990", "06-01-90", kNextFirstOnThe31st},
+                      CalendarCase{"05-31-1990", "06-01-85", kNextFirstOnThe31st},
+                      CalendarCase{"05-31-1990", "06-15-90", kLaterMonthFromMonthEnd},
+                      // The 1st of a month after the next is listed plainly.
+                      CalendarCase{"05-31-1990", "07-01-90", kLaterMonthFromMonthEnd},
+                      CalendarCase{"05-31-1990", "12-01-90", kLaterMonthFromMonthEnd},
+                      CalendarCase{"05-31-1990", "05-30-90", kNotListed},
+                      CalendarCase{"05-31-1990", "05-01-90", kNotListed},
+                      CalendarCase{"05-31-1990", "04-15-90", kNotListed}));
 
-INSTANTIATE_TEST_SUITE_P(ClassificationLastDayOfA30DayMonth, ClassificationCalendar,
-                         ::testing::Values(CalendarCase{"04-30-1990", "05-01-90", kTomorrowF},
-                                           CalendarCase{"04-30-1990", "05-01-99", kTomorrowF},
-                                           CalendarCase{"04-30-1990", "06-01-90", kPlainB},
-                                           CalendarCase{"04-30-1990", "05-15-90", kPlainB},
-                                           // A day that does not exist, the day after today.
-                                           CalendarCase{"04-30-1990", "04-31-90", kTomorrowD},
-                                           CalendarCase{"04-30-1990", "04-29-90", kNotListed},
-                                           CalendarCase{"11-30-1990", "12-01-90", kTomorrowF},
-                                           CalendarCase{"11-30-1990", "12-02-90", kPlainB}));
+INSTANTIATE_TEST_SUITE_P(
+    ClassificationLastDayOfA30DayMonth, ClassificationCalendar,
+    ::testing::Values(CalendarCase{"04-30-1990", "05-01-90", kNextFirstOnThe30th},
+                      CalendarCase{"04-30-1990", "05-01-99", kNextFirstOnThe30th},
+                      CalendarCase{"04-30-1990", "06-01-90", kLaterMonthFromMonthEnd},
+                      CalendarCase{"04-30-1990", "05-15-90", kLaterMonthFromMonthEnd},
+                      // A day that does not exist, the day after today.
+                      CalendarCase{"04-30-1990", "04-31-90", kTomorrowThisMonth},
+                      CalendarCase{"04-30-1990", "04-29-90", kNotListed},
+                      CalendarCase{"11-30-1990", "12-01-90", kNextFirstOnThe30th},
+                      CalendarCase{"11-30-1990", "12-02-90", kLaterMonthFromMonthEnd}));
 
 INSTANTIATE_TEST_SUITE_P(ClassificationDayBeforeTheLastDay, ClassificationCalendar,
-                         ::testing::Values(CalendarCase{"05-30-1990", "05-31-90", kTomorrowD},
-                                           CalendarCase{"05-30-1990", "05-01-90", kPlainA},
-                                           CalendarCase{"05-30-1990", "06-01-90", kPlainC}));
+                         ::testing::Values(CalendarCase{"05-30-1990", "05-31-90",
+                                                        kTomorrowThisMonth},
+                                           CalendarCase{"05-30-1990", "05-01-90", kRestOfMonth},
+                                           CalendarCase{"05-30-1990", "06-01-90", kLaterMonth}));
 
 INSTANTIATE_TEST_SUITE_P(
     ClassificationFebruary, ClassificationCalendar,
-    ::testing::Values(CalendarCase{"02-28-1990", "02-28-90", kTodayJ},
-                      CalendarCase{"02-28-1990", "02-29-90", kTomorrowD},
-                      CalendarCase{"02-28-1992", "02-29-92", kTomorrowD},
-                      CalendarCase{"02-28-1990", "03-01-90", kPlainB},
-                      CalendarCase{"02-28-1990", "03-15-90", kPlainB},
+    ::testing::Values(CalendarCase{"02-28-1990", "02-28-90", kToday},
+                      CalendarCase{"02-28-1990", "02-29-90", kTomorrowThisMonth},
+                      CalendarCase{"02-28-1992", "02-29-92", kTomorrowThisMonth},
+                      CalendarCase{"02-28-1990", "03-01-90", kLaterMonthFromMonthEnd},
+                      CalendarCase{"02-28-1990", "03-15-90", kLaterMonthFromMonthEnd},
                       CalendarCase{"02-28-1990", "02-27-90", kNotListed},
                       CalendarCase{"02-28-1990", "01-31-90", kNotListed},
                       // 29 February lists as the table's last day of the month does.
-                      CalendarCase{"02-29-1992", "02-29-92", kTodayJ},
-                      CalendarCase{"02-29-1992", "02-30-92", kTomorrowD},
-                      CalendarCase{"02-29-1992", "03-01-92", kPlainB},
-                      CalendarCase{"02-29-1992", "12-25-92", kPlainB},
+                      CalendarCase{"02-29-1992", "02-29-92", kToday},
+                      CalendarCase{"02-29-1992", "02-30-92", kTomorrowThisMonth},
+                      CalendarCase{"02-29-1992", "03-01-92", kLaterMonthFromMonthEnd},
+                      CalendarCase{"02-29-1992", "12-25-92", kLaterMonthFromMonthEnd},
                       CalendarCase{"02-29-1992", "02-28-92", kNotListed},
                       CalendarCase{"02-29-1992", "02-15-92", kNotListed}));
 
 INSTANTIATE_TEST_SUITE_P(ClassificationEndOfYear, ClassificationCalendar,
-                         ::testing::Values(CalendarCase{"12-30-1990", "12-15-90", kPlainA},
-                                           CalendarCase{"12-30-1990", "12-31-90", kTomorrowD},
+                         ::testing::Values(CalendarCase{"12-30-1990", "12-15-90", kRestOfMonth},
+                                           CalendarCase{"12-30-1990", "12-31-90",
+                                                        kTomorrowThisMonth},
                                            CalendarCase{"12-30-1990", "01-15-91", kNotListed},
-                                           CalendarCase{"12-31-1990", "12-31-90", kTodayJ},
-                                           CalendarCase{"12-31-1990", "01-01-90", kNewYearI},
-                                           CalendarCase{"12-31-1990", "01-01-91", kNewYearI},
+                                           CalendarCase{"12-31-1990", "12-31-90", kToday},
+                                           CalendarCase{"12-31-1990", "01-01-90", kNewYearsDay},
+                                           CalendarCase{"12-31-1990", "01-01-91", kNewYearsDay},
                                            CalendarCase{"12-31-1990", "01-01-89", kNotListed},
                                            CalendarCase{"12-31-1990", "01-02-91", kNotListed},
                                            CalendarCase{"12-31-1990", "12-30-90", kNotListed},
@@ -128,9 +136,10 @@ INSTANTIATE_TEST_SUITE_P(ClassificationEndOfYear, ClassificationCalendar,
 INSTANTIATE_TEST_SUITE_P(ClassificationFourDigitYears, ClassificationCalendar,
                          ::testing::Values(CalendarCase{"05-15-1990", "05-15-1990", kNotListed},
                                            CalendarCase{"05-15-1990", "05-16-1990", kNotListed},
-                                           CalendarCase{"05-15-1990", "05-20-1990", kPlainA},
-                                           CalendarCase{"05-31-1990", "06-01-1990", kTomorrowH},
-                                           CalendarCase{"12-31-1990", "01-01-1990", kNewYearI}));
+                                           CalendarCase{"05-15-1990", "05-20-1990", kRestOfMonth},
+                                           CalendarCase{"05-31-1990", "06-01-1990",
+                                                        kNextFirstOnThe31st},
+                                           CalendarCase{"12-31-1990", "01-01-1990", kNewYearsDay}));
 
 INSTANTIATE_TEST_SUITE_P(
     ClassificationMalformedFields, ClassificationCalendar,
@@ -142,13 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CalendarCase{"05-15-1990", "Dentist", kNotListed},
                       CalendarCase{"05-31-1990", "06-xx-90", kNotListed},
                       // A day piece beyond the float range is a day of the month all the same.
-                      CalendarCase{"05-15-1990", "06-1E50", kPlainC},
+                      CalendarCase{"05-15-1990", "06-1E50", kLaterMonth},
                       // On the 30th the test on the next month's number lets through any
                       // smaller month number of a later month text.
-                      CalendarCase{"04-30-1990", "5 -01-90", kTomorrowF},
-                      CalendarCase{"04-30-1990", "xx-01-90", kTomorrowF},
+                      CalendarCase{"04-30-1990", "5 -01-90", kNextFirstOnThe30th},
+                      CalendarCase{"04-30-1990", "xx-01-90", kNextFirstOnThe30th},
+                      // On the 31st the next month's number must match exactly: a later month
+                      // text with a smaller number is no tomorrow.
+                      CalendarCase{"05-31-1990", "1 -01-90", kLaterMonthFromMonthEnd},
                       // Only the characters 4 on are read as the day.
-                      CalendarCase{"05-15-1990", "05-20", kPlainA}));
+                      CalendarCase{"05-15-1990", "05-20", kRestOfMonth}));
 
 TEST(ClassificationToday, TakesTheDateApartByPosition) {
   const TodayContext today = todayContextFrom("05-31-1990");
@@ -186,20 +198,17 @@ TEST(ClassificationToday, MonthEndFromTheTableOfMonthLengths) {
   }
 }
 
-TEST(ClassificationToday, ReadsTheConsoleClockAndFollowsItsChanges) {
-  testing::ConsoleOnFakes fakes;
-  fakes.setToday(2024, 12, 25);
+TEST(ClassificationToday, FollowsTheDateTextOfEachRecord) {
   TodayContext today;
-  readTodayContext(fakes.console, today);
+  updateTodayContext(today, "12-25-2024");
   EXPECT_EQ(today.todayText, "12-25-2024");
   EXPECT_EQ(today.todayYearText, "24");
   EXPECT_EQ(today.nextMonthNumber, 13);
 
-  // Read again on the next record: the same day keeps the same pieces, a new day replaces all.
-  readTodayContext(fakes.console, today);
+  // The next record's reading: the same day keeps the same pieces, a new day replaces all.
+  updateTodayContext(today, "12-25-2024");
   EXPECT_EQ(today.todayMonthDay, "12-25");
-  fakes.setToday(2025, 1, 31);
-  readTodayContext(fakes.console, today);
+  updateTodayContext(today, "01-31-2025");
   EXPECT_EQ(today.todayText, "01-31-2025");
   EXPECT_EQ(today.todayMonthDay, "01-31");
   EXPECT_EQ(today.todayYearText, "25");
@@ -257,43 +266,6 @@ TEST(ClassificationRecord, PiecesPastTheEndOfTheField) {
   }
 }
 
-struct FlagCase {
-  const char* today;
-  std::vector<const char*> dateFields;
-  float christmasFlag;
-  float pendingFlag;
-};
-
-void PrintTo(const FlagCase& row, std::ostream* out) {
-  *out << "today " << row.today << ", " << row.dateFields.size() << " records";
-}
-
-class ClassificationFlags : public ::testing::TestWithParam<FlagCase> {};
-
-TEST_P(ClassificationFlags, SetByAnyRecordListedOrNot) {
-  const FlagCase& row = GetParam();
-  const TodayContext today = todayContextFrom(row.today);
-  RunValues values;
-  for (const char* dateField : row.dateFields) {
-    classifyRecord(dateField, today, values);
-  }
-  EXPECT_EQ(values.christmasFlag, row.christmasFlag);
-  EXPECT_EQ(values.pendingFlag, row.pendingFlag);
-}
-
-INSTANTIATE_TEST_SUITE_P(ClassificationCases, ClassificationFlags,
-                         ::testing::Values(FlagCase{"05-15-1990", {"05-15-90", "06-01-90"}, 0, 0},
-                                           FlagCase{"12-25-1990", {"12-25-90"}, 1, 0},
-                                           FlagCase{"12-25-1990", {"01-01-80"}, 1, 0},
-                                           FlagCase{"12-24-1990", {"12-25-90"}, 0, 0},
-                                           // Not listed, yet of a later year.
-                                           FlagCase{"05-15-1990", {"03-10-91"}, 0, 1},
-                                           FlagCase{"05-15-1990", {"05-15-1990"}, 0, 1},
-                                           FlagCase{"05-15-1990", {"05-15-90", ""}, 0, 0},
-                                           FlagCase{"12-31-1999", {"01-01-00"}, 0, 0},
-                                           // Once set, a flag stays set.
-                                           FlagCase{"12-25-1990", {"03-10-91", "05-15-90"}, 1, 1}));
-
 // Every date of a leap year against a grid of records, well formed and not.
 class ClassificationGrid : public ::testing::Test {
  protected:
@@ -340,8 +312,8 @@ TEST_F(ClassificationGrid, AtMostOneDisplayRuleHolds) {
     for (const std::string& field : fields) {
       const RecordDatePieces record = recordDatePiecesFrom(field);
       int holding = 0;
-      for (DisplayRule rule : kDisplayRules) {
-        holding += displayRuleHolds(rule, today, record) ? 1 : 0;
+      for (const DisplayChoice& choice : kDisplayRules) {
+        holding += displayRuleHolds(choice.rule, today, record) ? 1 : 0;
       }
       ASSERT_LE(holding, 1) << "today " << todayText << ", record " << field;
     }
@@ -349,7 +321,7 @@ TEST_F(ClassificationGrid, AtMostOneDisplayRuleHolds) {
 }
 
 // From the table's last day of the month on, every record of a later month with a day number
-// is listed: tomorrow's marked by F or H, all others plainly by B.
+// is listed: tomorrow's with the tomorrow mark, all others plainly.
 TEST_F(ClassificationGrid, FromTheLastDayEveryLaterMonthIsListed) {
   const std::vector<std::string> fields = wellFormedRecords();
   for (const std::string& todayText : todays()) {
@@ -364,8 +336,7 @@ TEST_F(ClassificationGrid, FromTheLastDayEveryLaterMonthIsListed) {
       if (!laterMonthWithDay) {
         continue;
       }
-      RunValues values;
-      const Listed listed = classifyRecord(field, today, values);
+      const Listed listed = classifyRecord(field, today).listing;
       ASSERT_TRUE(listed.has_value()) << "today " << todayText << ", record " << field;
       const bool isTomorrow = record.recordDayPart == "01-" &&
                               record.recordMonthNumber == today.todayMonthNumber + 1 &&

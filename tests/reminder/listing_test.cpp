@@ -25,7 +25,7 @@ const AppointmentRecord kDentist{"05-15-90", "Dentist"};
 
 struct FormCase {
   const char* name;
-  DisplayChoice choice;
+  DisplayRule rule;
   char marker;  // in column 12
   int markerColour;
   int dateColour;
@@ -34,7 +34,7 @@ struct FormCase {
 };
 
 void PrintTo(const FormCase& form, std::ostream* out) {
-  *out << "rule " << form.name;
+  *out << form.name;
 }
 
 // Every line starts on a screen whose colour in force is light cyan, as after a paging prompt.
@@ -43,7 +43,7 @@ class ListingForms : public ::testing::TestWithParam<FormCase> {
   void writeAt(int row, int column) {
     fakes.console.moveCursor(row, column);
     fakes.console.setColor(kLightCyan, 0);
-    writeListingLine(fakes.console, GetParam().choice, kDentist);
+    writeListingLine(fakes.console, displayChoiceOf(GetParam().rule), kDentist);
   }
   ConsoleOnFakes fakes;
 };
@@ -73,45 +73,21 @@ TEST_P(ListingForms, FromColumnFiveTheMarkerAndDateKeepTheirColumns) {
 INSTANTIATE_TEST_SUITE_P(
     ListingAllRules, ListingForms,
     ::testing::Values(
-        FormCase{"A", {DisplayRule::A, DisplayForm::Plain}, ' ', 0, kGreen, kGreen, kGreen},
-        FormCase{"B", {DisplayRule::B, DisplayForm::Plain}, ' ', 0, kGreen, kGreen, kGreen},
-        // Rule C writes in the colour in force.
-        FormCase{"C", {DisplayRule::C, DisplayForm::Plain}, ' ', 0, kLightCyan, kLightCyan, kGreen},
-        FormCase{"D",
-                 {DisplayRule::D, DisplayForm::TomorrowMark},
-                 '+',
-                 kYellow,
-                 kYellow,
-                 kYellow,
-                 kGreen},
-        FormCase{"H",
-                 {DisplayRule::H, DisplayForm::TomorrowMark},
-                 '+',
-                 kYellow,
-                 kYellow,
-                 kYellow,
-                 kGreen},
-        // Rule F leaves yellow in force.
-        FormCase{"F",
-                 {DisplayRule::F, DisplayForm::TomorrowMark},
-                 '+',
-                 kYellow,
-                 kYellow,
-                 kYellow,
-                 kYellow},
-        FormCase{"I",
-                 {DisplayRule::I, DisplayForm::NewYearMark},
-                 '+',
-                 kBlinkingLightMagenta,
-                 kBlinkingLightMagenta,
-                 kGreen,
-                 kGreen},
-        FormCase{"J",
-                 {DisplayRule::J, DisplayForm::TodayMark},
-                 '*',
-                 kBrightWhite,
-                 kBlinkingLightCyan,
-                 kLightCyan,
+        FormCase{"RestOfMonth", DisplayRule::RestOfMonth, ' ', 0, kGreen, kGreen, kGreen},
+        FormCase{"LaterMonthFromMonthEnd", DisplayRule::LaterMonthFromMonthEnd, ' ', 0, kGreen,
+                 kGreen, kGreen},
+        // A later month before the month's last day is written in the colour in force.
+        FormCase{"LaterMonth", DisplayRule::LaterMonth, ' ', 0, kLightCyan, kLightCyan, kGreen},
+        FormCase{"TomorrowThisMonth", DisplayRule::TomorrowThisMonth, '+', kYellow, kYellow,
+                 kYellow, kGreen},
+        FormCase{"NextFirstOnThe31st", DisplayRule::NextFirstOnThe31st, '+', kYellow, kYellow,
+                 kYellow, kGreen},
+        // The 1st of the next month seen from the 30th leaves yellow in force.
+        FormCase{"NextFirstOnThe30th", DisplayRule::NextFirstOnThe30th, '+', kYellow, kYellow,
+                 kYellow, kYellow},
+        FormCase{"NewYearsDayOn31December", DisplayRule::NewYearsDayOn31December, '+',
+                 kBlinkingLightMagenta, kBlinkingLightMagenta, kGreen, kGreen},
+        FormCase{"Today", DisplayRule::Today, '*', kBrightWhite, kBlinkingLightCyan, kLightCyan,
                  kGreen}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
@@ -125,7 +101,7 @@ TEST(ListingLine, TheNoteStartsAtTheFirstZoneAfterTheDate) {
     SCOPED_TRACE(row.date);
     ConsoleOnFakes fakes;
     fakes.console.moveCursor(9, 1);
-    writeListingLine(fakes.console, {DisplayRule::A, DisplayForm::Plain}, {row.date, "Note"});
+    writeListingLine(fakes.console, displayChoiceOf(DisplayRule::RestOfMonth), {row.date, "Note"});
     EXPECT_EQ(fakes.text(9, row.noteColumn, row.noteColumn + 3), "Note");
     EXPECT_EQ(fakes.text(9, row.noteColumn - 1, row.noteColumn - 1), " ");
   }
@@ -135,7 +111,7 @@ TEST(ListingLine, ALongNoteWrapsOntoTheNextRow) {
   ConsoleOnFakes fakes;
   fakes.console.moveCursor(9, 1);
   const std::string note(60, 'n');
-  writeListingLine(fakes.console, {DisplayRule::A, DisplayForm::Plain}, {"05-20-90", note});
+  writeListingLine(fakes.console, displayChoiceOf(DisplayRule::RestOfMonth), {"05-20-90", note});
   EXPECT_EQ(fakes.text(9, 29, 80), std::string(52, ' '));
   EXPECT_EQ(fakes.text(10, 1, 61), note + " ");
   EXPECT_EQ(fakes.cursorRow(), 11);

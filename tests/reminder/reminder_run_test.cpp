@@ -360,22 +360,50 @@ TEST_F(ReminderRunTest, TheMenuRedrawsDateAndTimeOverTheHeading) {
   EXPECT_TRUE(fakes.allIn(4, 52, 66, onBlack(kLightCyan)));
 }
 
+// Which records raise the notes on row 20: Christmas Day by any record read that day, pending
+// appointments by any record of a later year, listed or not; once raised, a note stays.
 TEST_F(ReminderRunTest, ChristmasAndPendingNotes) {
-  fakes.setToday(1990, 12, 25);
-  writeAppointments("12-25-90,Party\r\n03-01-91,Later\r\n");
-  typeThenEndInput({});
-  run();
-  EXPECT_EQ(fakes.text(20, 1, 50), "          MERRY CHRISTMAS       Appts. pending!   ");
-  EXPECT_TRUE(fakes.allIn(20, 11, 25, onBlack(kYellow)));
-  EXPECT_TRUE(fakes.allIn(20, 33, 47, onBlack(kYellow)));
-}
-
-TEST_F(ReminderRunTest, NoChristmasNoteWithoutRecords) {
-  fakes.setToday(1990, 12, 25);
-  writeAppointments("");
-  typeThenEndInput({});
-  run();
-  EXPECT_TRUE(fakes.rowIsBlank(20));
+  const std::string noNote(15, ' ');
+  const std::string christmas = "MERRY CHRISTMAS";
+  const std::string pending = "Appts. pending!";
+  struct Row {
+    platform::LocalTime today;
+    const char* content;
+    const std::string& christmasNote;
+    const std::string& pendingNote;
+  };
+  const platform::LocalTime ordinaryDay{1990, 5, 15, 12, 0, 0, 0};
+  const platform::LocalTime christmasDay{1990, 12, 25, 12, 0, 0, 0};
+  const Row rows[] = {
+      {ordinaryDay, "05-15-90,Dentist\r\n06-01-90,Holiday\r\n", noNote, noNote},
+      {christmasDay, "12-25-90,Party\r\n", christmas, noNote},
+      {christmasDay, "01-01-80,Long ago\r\n", christmas, noNote},
+      // Christmas Day is found only while records are read.
+      {christmasDay, "", noNote, noNote},
+      {{1990, 12, 24, 12, 0, 0, 0}, "12-25-90,Party\r\n", noNote, noNote},
+      // Not listed, yet of a later year.
+      {ordinaryDay, "03-10-91,Taxes\r\n", noNote, pending},
+      {ordinaryDay, "05-15-1990,Four-digit year\r\n", noNote, pending},
+      {ordinaryDay, "05-15-90,Dentist\r\n,No date\r\n", noNote, noNote},
+      {{1999, 12, 31, 12, 0, 0, 0}, "01-01-00,New century\r\n", noNote, noNote},
+      // A record of this year after one of a later year leaves both notes raised.
+      {christmasDay, "03-10-91,Taxes\r\n05-15-90,Dentist\r\n", christmas, pending},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.content);
+    fakes.machine.clock.wallTime = row.today;
+    writeAppointments(row.content);
+    typeThenEndInput({});
+    run();
+    EXPECT_EQ(fakes.row(20), std::string(10, ' ') + row.christmasNote + std::string(7, ' ') +
+                                 row.pendingNote + std::string(33, ' '));
+    if (row.christmasNote != noNote) {
+      EXPECT_TRUE(fakes.allIn(20, 11, 25, onBlack(kYellow)));
+    }
+    if (row.pendingNote != noNote) {
+      EXPECT_TRUE(fakes.allIn(20, 33, 47, onBlack(kYellow)));
+    }
+  }
 }
 
 TEST_F(ReminderRunTest, MidnightStartsTheProgramAgainAndDropsTheKey) {
