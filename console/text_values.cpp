@@ -1,7 +1,6 @@
 #include "console/text_values.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "console/failure.h"
+#include "console/text_values_internal.h"
 
 namespace vemra {
 namespace {
@@ -253,10 +253,7 @@ void readExponent(DecimalCursor& cursor, DecimalNumber& number) {
   number.exponent = negative ? -magnitude : magnitude;
 }
 
-// Whether a decimal value may be computed by the shortcut or only by the extended route.
-enum class ValueRoute { AllowShortcut, ExtendedOnly };
-
-// significand × 10^shift, built in extended precision and rounded to double: the general route.
+// significand × 10^shift, built in extended precision and rounded to double.
 double extendedMagnitude(std::uint64_t significand, int shift) {
   // Powers of ten up to 10^27 are exact in a 64-bit mantissa, so the usual cases round once.
   const long double power = std::pow(10.0L, std::abs(shift));
@@ -264,81 +261,31 @@ double extendedMagnitude(std::uint64_t significand, int shift) {
   return static_cast<double>(shift < 0 ? value / power : value * power);
 }
 
-// 10^0 to 10^19, every power of ten that 64 bits hold.
-constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (auto& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
-constexpr std::array<double, 5> kSmallDivisors{1e0, 1e1, 1e2, 1e3, 1e4};
-constexpr std::uint64_t kLargestExactInDouble = std::uint64_t{1} << 53U;
-
-// significand × 10^shift by 64-bit integer or double arithmetic, where that gives the very bits
-// of the extended route; nothing otherwise.
-// - A product below 2^64 is exact in the integer and in the 64-bit mantissa, so both routes round
-//   the exact value once.
-// - A quotient s / 10^k of a 53-bit s lies at least 1/(2 * 5^k) of a unit in the double's last
-//   place from every point halfway between two doubles. For k <= 4 that is more than half a unit
-//   in the last place of the 64-bit mantissa, so rounding to extended precision first never lands
-//   on a halfway point, and rounding on to double agrees with the one rounding of the division.
-std::optional<double> shortcutMagnitude(std::uint64_t significand, int shift) {
-  if (shift >= 0 && static_cast<std::size_t>(shift) < kIntegerPowersOfTen.size()) {
-    const std::uint64_t power = kIntegerPowersOfTen[static_cast<std::size_t>(shift)];
-    if (significand <= std::numeric_limits<std::uint64_t>::max() / power) {
-      return static_cast<double>(significand * power);
-    }
-  }
-  if (shift < 0 && static_cast<std::size_t>(-shift) < kSmallDivisors.size() &&
-      significand <= kLargestExactInDouble) {
-    return static_cast<double>(significand) / kSmallDivisors[static_cast<std::size_t>(-shift)];
-  }
-  return std::nullopt;
-}
-
-double decimalValue(const DecimalNumber& number, ValueRoute route) {
+double decimalValue(const DecimalNumber& number) {
   const Mantissa& mantissa = number.mantissa;
   if (mantissa.significand == 0) {
     return 0.0;  // also keeps 0 * 10^huge from becoming NaN
   }
-  const int shift = number.exponent + mantissa.placeShift;
-  std::optional<double> magnitude;
-  if (route == ValueRoute::AllowShortcut) {
-    magnitude = shortcutMagnitude(mantissa.significand, shift);
-  }
-  if (!magnitude) {
-    magnitude = extendedMagnitude(mantissa.significand, shift);
-  }
-  if (std::isinf(*magnitude)) {
+  const double magnitude =
+      extendedMagnitude(mantissa.significand, number.exponent + mantissa.placeShift);
+  if (std::isinf(magnitude)) {
     throw Failure(FailureKind::Overflow);
   }
-  return number.negative ? -*magnitude : *magnitude;
+  return number.negative ? -magnitude : magnitude;
 }
 
 // `text` is already cut to the characters that are examined.
-ReadNumber readDecimal(std::string_view text, ValueRoute route) {
+ReadNumber readDecimal(std::string_view text) {
   DecimalCursor cursor(text);
   DecimalNumber number;
   number.negative = readSign(cursor);
   readMantissa(cursor, number.mantissa);
   readExponent(cursor, number);
   return ReadNumber{
-      .value = decimalValue(number, route),
+      .value = decimalValue(number),
       .wholeForm = number.mantissa.anyDigit && !number.mantissa.hasPoint && !number.hasExponent,
       .typeCharacter = cursor.peek(),
   };
-}
-
-double readNumericValue(std::string_view text, ValueRoute route) {
-  const std::string_view start = skipLeadingBlanks(text);
-  const ReadNumber number = start.starts_with('&')
-                                ? readBasePrefixed(start)
-                                : readDecimal(start.substr(0, kMaxDecimalChars), route);
-  checkTypeCharacter(number);
-  return number.value;
 }
 
 // Digits that always make a whole number exact in a double.
@@ -362,10 +309,17 @@ bool endsPlainWholeNumber(char c) {
   }
 }
 
-// The value of a text that, after its leading blanks, is at most 15 digits followed by the end
-// or by a character that ends the number: the usual date piece or key. The general reading gives
-// the same exact value; nothing is returned for any other text.
-std::optional<double> plainWholeNumber(std::string_view text) {
+}  // namespace
+
+double internal::numericValueByGeneralRoute(std::string_view text) {
+  const std::string_view start = skipLeadingBlanks(text);
+  const ReadNumber number = start.starts_with('&') ? readBasePrefixed(start)
+                                                   : readDecimal(start.substr(0, kMaxDecimalChars));
+  checkTypeCharacter(number);
+  return number.value;
+}
+
+std::optional<double> internal::plainWholeNumber(std::string_view text) {
   const std::string_view start = skipLeadingBlanks(text);
   std::size_t digits = 0;
   std::uint64_t value = 0;
@@ -382,17 +336,11 @@ std::optional<double> plainWholeNumber(std::string_view text) {
   return static_cast<double>(value);
 }
 
-}  // namespace
-
 double numericValue(std::string_view text) {
-  if (const auto plain = plainWholeNumber(text)) {
+  if (const auto plain = internal::plainWholeNumber(text)) {
     return *plain;
   }
-  return readNumericValue(text, ValueRoute::AllowShortcut);
-}
-
-double detail::numericValueExtendedOnly(std::string_view text) {
-  return readNumericValue(text, ValueRoute::ExtendedOnly);
+  return internal::numericValueByGeneralRoute(text);
 }
 
 std::string leftText(std::string_view text, int count) {
@@ -401,15 +349,6 @@ std::string leftText(std::string_view text, int count) {
 
 std::string midText(std::string_view text, int start, int count) {
   return std::string(midView(text, start, count));
-}
-
-TextOrder detail::compareLongText(std::string_view a, std::string_view b) {
-  // char_traits<char> compares as unsigned char, so bytes 128-255 order after 0-127.
-  const int order = a.compare(b);
-  if (order < 0) {
-    return TextOrder::Less;
-  }
-  return order == 0 ? TextOrder::Equal : TextOrder::Greater;
 }
 
 }  // namespace vemra

@@ -17,17 +17,8 @@ enum class TextOrder { Less, Equal, Greater };
 // Throws Overflow (6) beyond the double range, TypeMismatch (13) for an unmet % or & suffix.
 double numericValue(std::string_view text);
 
-namespace detail {
-// numericValue with every decimal value built by the extended-precision route, without the
-// shortcut that numericValue takes for short decimal texts. Tests hold the two to the same bits.
-double numericValueExtendedOnly(std::string_view text);
-
+// A count that takes the rest of the text, however long.
 inline constexpr int kRestOfText = 32767;
-// Texts up to this length are compared byte by byte in place, without a call to memcmp.
-inline constexpr std::size_t kShortText = 16;
-
-TextOrder compareLongText(std::string_view a, std::string_view b);
-}  // namespace detail
 
 // leftText and midText as views into `text`, for callers that keep `text` alive while they use
 // the piece. The same characters and the same failures as the copying forms.
@@ -47,7 +38,7 @@ inline std::string_view midView(std::string_view text, int start, int count) {
     return {};
   }
   const std::size_t length =
-      count == detail::kRestOfText ? std::string_view::npos : static_cast<std::size_t>(count);
+      count == kRestOfText ? std::string_view::npos : static_cast<std::size_t>(count);
   return text.substr(offset, length);
 }
 
@@ -59,11 +50,9 @@ std::string leftText(std::string_view text, int count);
 std::string midText(std::string_view text, int start, int count);
 
 // The order of a against b: bytes compared as unsigned values, a prefix orders first.
+// The texts compared are short (dates, times, keys), so they are compared in place.
 inline TextOrder compareText(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
-  if (common > detail::kShortText) {
-    return detail::compareLongText(a, b);
-  }
   for (std::size_t index = 0; index < common; ++index) {
     const auto left = static_cast<unsigned char>(a[index]);
     const auto right = static_cast<unsigned char>(b[index]);

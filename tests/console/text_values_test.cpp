@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "console/text_values_internal.h"
 
 namespace vemra {
 
@@ -252,7 +253,74 @@ TEST(TextValuesNumericPrecision, DroppedDigitsCountForThePlaceOnlyBeforeThePoint
   });
 }
 
-// ---- numericValue: the shortcut for short decimal texts gives the extended route's bits ----
+// ---- numericValue: the fast path for plain whole numbers gives the general route's outcome ----
+
+// The outcome of reading a text: the value's bits, or the kind of the failure.
+std::string outcomeOf(const std::function<double()>& read) {
+  try {
+    return std::to_string(std::bit_cast<std::uint64_t>(read()));
+  } catch (const Failure& failure) {
+    return "failure " + std::to_string(failure.number());
+  }
+}
+
+void expectTheGeneralRoutesOutcome(const std::string& text) {
+  SCOPED_TRACE(shown(text));
+  EXPECT_EQ(outcomeOf([&] { return numericValue(text); }),
+            outcomeOf([&] { return internal::numericValueByGeneralRoute(text); }));
+}
+
+// The fast path takes the usual date pieces and keys, and leaves every other form alone.
+TEST(TextValuesNumericFastPath, AnswersForPlainWholeNumbersOnly) {
+  struct Case {
+    std::string text;
+    std::optional<double> value;
+  };
+  const std::vector<Case> cases{
+      {"12", 12},
+      {"25-90", 25},
+      {"05-15-90", 5},
+      {" \t\n7", 7},
+      {"1", 1},
+      {"999999999999999", 999999999999999.0},
+      {"12,", 12},
+      {"12#", 12},
+      {"", std::nullopt},
+      {"x", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1E3", std::nullopt},
+      {"1d3", std::nullopt},
+      {"12%", std::nullopt},
+      {"12&", std::nullopt},
+      {"1 2", std::nullopt},
+      {"1\r2", std::nullopt},
+      {"\r12", std::nullopt},
+      {"&H1F", std::nullopt},
+      {"1000000000000000", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(shown(text));
+    EXPECT_EQ(internal::plainWholeNumber(text), value);
+    expectTheGeneralRoutesOutcome(text);
+  }
+}
+
+// Whole numbers of 1 to 17 digits, after blanks or none, followed by every byte and a digit:
+// the fast path agrees with the general route wherever the number ends, continues past a blank,
+// takes a point or an exponent, or meets a type character.
+TEST(TextValuesNumericFastPath, WholeNumbersBeforeEveryByteGiveTheGeneralRoutesOutcome) {
+  const std::string digits = "90071992547409917";
+  for (const char* leading : {"", " \t\n", "\r"}) {
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+      for (int byte = 0; byte < 256; ++byte) {
+        expectTheGeneralRoutesOutcome(leading + digits.substr(0, length) + static_cast<char>(byte) +
+                                      "5");
+      }
+    }
+  }
+}
 
 // A decimal text: a sign, digits with a point somewhere or nowhere, and an exponent or none.
 class DecimalTextMaker {
@@ -290,90 +358,10 @@ class DecimalTextMaker {
   std::mt19937_64 random_;
 };
 
-void expectSameBitsByBothRoutes(const std::string& text) {
-  SCOPED_TRACE(shown(text));
-  const double shortcut = numericValue(text);
-  const double extended = detail::numericValueExtendedOnly(text);
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(shortcut), std::bit_cast<std::uint64_t>(extended))
-      << std::hexfloat << shortcut << " against " << extended;
-}
-
-TEST(TextValuesNumericShortcut, GeneratedDecimalTextsGiveTheSameBitsByBothRoutes) {
+TEST(TextValuesNumericFastPath, GeneratedDecimalTextsGiveTheGeneralRoutesOutcome) {
   DecimalTextMaker maker(19900515);
   for (int i = 0; i < 200'000; ++i) {
-    expectSameBitsByBothRoutes(maker.make());
-  }
-}
-
-// Significands at the edges of what the shortcut takes (53 bits, 15 and 18 digits, products
-// just below and above 2^64), each scaled by the powers of ten around its limits.
-TEST(TextValuesNumericShortcut, EdgeSignificandsGiveTheSameBitsByBothRoutes) {
-  const std::vector<std::string> significands{
-      "1",
-      "7",
-      "9007199254740991",
-      "9007199254740992",
-      "9007199254740993",
-      "999999999999999",
-      "123456789012345",
-      "999999999999999999",
-      "184467440737095516",
-      "184467440737095517",
-      "18446744073709551615",
-      "4503599627370497",
-      "1844674407370955",
-      "1844674407370956",
-  };
-  for (const std::string& significand : significands) {
-    for (int exponent = -8; exponent <= 22; ++exponent) {
-      expectSameBitsByBothRoutes(significand + "E" + std::to_string(exponent));
-      expectSameBitsByBothRoutes("-" + significand + "E" + std::to_string(exponent));
-    }
-  }
-}
-
-// Double arithmetic rounds some 15-digit significands scaled by 10^5 or more, up or down,
-// differently from the extended route; sweeping many of them over every scale from 10^-8 to
-// 10^22, as a point or as an exponent, shows the shortcut takes none of those.
-TEST(TextValuesNumericShortcut, FifteenDigitTextsAtEveryScaleGiveTheSameBitsByBothRoutes) {
-  std::mt19937_64 random(20240101);
-  std::uniform_int_distribution<std::int64_t> fifteenDigits(100000000000000, 999999999999999);
-  for (int shift = -8; shift <= 22; ++shift) {
-    for (int i = 0; i < 10'000; ++i) {
-      std::string digits = std::to_string(fifteenDigits(random));
-      if (shift < 0 && i % 2 == 0) {
-        digits.insert(digits.size() - static_cast<std::size_t>(-shift), ".");
-        expectSameBitsByBothRoutes(digits);
-      } else {
-        expectSameBitsByBothRoutes(digits + "E" + std::to_string(shift));
-      }
-    }
-  }
-}
-
-// The outcome of reading a text: the value's bits, or the kind of the failure.
-std::string outcomeOf(const std::function<double()>& read) {
-  try {
-    return std::to_string(std::bit_cast<std::uint64_t>(read()));
-  } catch (const Failure& failure) {
-    return "failure " + std::to_string(failure.number());
-  }
-}
-
-// Whole numbers of 1 to 17 digits, after blanks or none, followed by every byte and a digit:
-// the reading of plain whole numbers agrees with the general route wherever the number ends,
-// continues past a blank, takes a point or an exponent, or meets a type character.
-TEST(TextValuesNumericShortcut, WholeNumbersBeforeEveryByteGiveTheOutcomeOfTheGeneralRoute) {
-  const std::string digits = "90071992547409917";
-  for (const char* leading : {"", " \t\n", "\r"}) {
-    for (std::size_t length = 1; length <= digits.size(); ++length) {
-      for (int byte = 0; byte < 256; ++byte) {
-        const std::string text = leading + digits.substr(0, length) + static_cast<char>(byte) + "5";
-        SCOPED_TRACE(shown(text));
-        EXPECT_EQ(outcomeOf([&] { return numericValue(text); }),
-                  outcomeOf([&] { return detail::numericValueExtendedOnly(text); }));
-      }
-    }
+    expectTheGeneralRoutesOutcome(maker.make());
   }
 }
 
