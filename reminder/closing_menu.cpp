@@ -6,6 +6,7 @@
 #include "console/text_values.h"
 #include "reminder/screen_colours.h"
 #include "reminder/single_precision.h"
+#include "reminder/title_row.h"
 #include "reminder/title_screen.h"
 
 namespace vemra {
@@ -44,10 +45,7 @@ void drawMenu(Console& console, const RunValues& values) {
 }
 
 void drawDateAndTime(Console& console) {
-  setColourOnBlack(console, colour::kLightCyan);
-  console.moveCursor(kTitleRow, 9);
-  console.printItem(kTodayIs, PrintSeparator::Stay);
-  console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
+  writeTitleDate(console);
   writeClock(console);
   setColourOnBlack(console, colour::kGreen);
 }

@@ -4,7 +4,7 @@
 
 #include "console/text_values.h"
 #include "reminder/screen_colours.h"
-#include "reminder/title_screen.h"
+#include "reminder/title_row.h"
 
 namespace vemra {
 
@@ -106,12 +106,8 @@ std::string waitAtPrompt(Console& console, float recordsOnPage) {
 void startContinuationPage(Console& console, RunValues& values) {
   values.recordsOnPage = 0;
   console.clearScreen();
-  setColourOnBlack(console, colour::kLightCyan);
-  console.moveCursor(kTitleRow, 9);
-  console.printItem("Today is ", PrintSeparator::Stay);
-  console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
-  console.moveCursor(kTitleRow, 32);
-  console.printItem(" Appointments; ", PrintSeparator::EndOfLine);
+  writeContinuationDate(console);
+  writeContinuationHeading(console);
   console.moveCursor(6, 5);
 }
 

@@ -6,6 +6,7 @@
 #include "reminder/listing.h"
 #include "reminder/missing_data_screen.h"
 #include "reminder/run_values.h"
+#include "reminder/title_row.h"
 #include "reminder/title_screen.h"
 
 namespace vemra {

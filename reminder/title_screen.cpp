@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "reminder/screen_colours.h"
+#include "reminder/title_row.h"
 
 namespace vemra {
 
@@ -14,7 +15,6 @@ constexpr std::uint8_t kStartUpLocks = 0x60;
 // The banner ends with code page 437 character 251, a check mark.
 constexpr std::string_view kBanner = "Morrowlet 2.6    \xFB";
 constexpr std::string_view kCredit = "by T. Orwynd";
-constexpr std::string_view kTitle = "APPOINTMENTS";
 constexpr std::string_view kTomorrowLegend = "(+)Bold yellow = Tomorrow...";
 constexpr std::string_view kTodayLegend = "(*)Flashing cyan = Today";
 
@@ -39,7 +39,7 @@ void startUp(Console& console) {
 void drawTitleScreen(Console& console) {
   printAt(console, 2, 22, colour::kLightCyan, kBanner, PrintSeparator::EndOfLine);
   printAt(console, 2, 46, colour::kLightCyan, kCredit, PrintSeparator::EndOfLine);
-  printAt(console, kTitleRow, 32, colour::kLightCyan, kTitle, PrintSeparator::EndOfLine);
+  writeTitleHeading(console);
 
   console.moveCursor(5, 1);
   setColourOnBlack(console, colour::kGreen);
@@ -47,8 +47,7 @@ void drawTitleScreen(Console& console) {
   console.printItem(kRuleLine, PrintSeparator::EndOfLine);
 
   // The date line stands above the rule but is drawn after it.
-  printAt(console, kTitleRow, 9, colour::kLightCyan, kTodayIs, PrintSeparator::Stay);
-  console.printItem(console.currentDateText(), PrintSeparator::EndOfLine);
+  writeTitleDate(console);
 
   printAt(console, 6, 13, colour::kYellow, kTomorrowLegend, PrintSeparator::Stay);
   setColourOnBlack(console, colour::kLightCyan);
@@ -59,19 +58,6 @@ void drawTitleScreen(Console& console) {
   console.printItem("", PrintSeparator::EndOfLine);
   setColourOnBlack(console, colour::kGreen);
   console.printItem("", PrintSeparator::EndOfLine);
-}
-
-void writeRecordCount(Console& console, float recordsOnPage) {
-  console.moveCursor(kTitleRow, 44);
-  console.printItem(" = ", PrintSeparator::Stay);
-  console.printNumber(recordsOnPage);
-}
-
-void writeClock(Console& console) {
-  console.moveCursor(kTitleRow, 52);
-  setColourOnBlack(console, colour::kLightCyan);
-  console.printItem("Time = ", PrintSeparator::Stay);
-  console.printItem(console.currentTimeText(), PrintSeparator::EndOfLine);
 }
 
 }  // namespace vemra
