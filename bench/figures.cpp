@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // The wall clock that the appointments in later months are read against.
-constexpr const char* kFakeStart = "1990-05-15 12:00:00";
+constexpr std::chrono::sys_seconds kFakeStart{std::chrono::sys_days{std::chrono::May / 15 / 1990} +
+                                              std::chrono::hours{12}};
 constexpr int kRecordsOnPage = 10;
 constexpr Clock::duration kPaintTimeout = 10s;
 

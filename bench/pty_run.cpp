@@ -1,25 +1,15 @@
 #include "bench/pty_run.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <map>
-#include <sstream>
-#include <stdexcept>
 #include <system_error>
 
-extern char** environ;
+#include "tests/support/fake_clock.h"
 
 namespace bench {
 
@@ -32,28 +22,19 @@ constexpr int kColumns = 80;
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-std::vector<std::string> environmentFor(const RunOptions& options) {
-  std::map<std::string, std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    const auto equals = text.find('=');
-    if (equals != std::string_view::npos) {
-      entries[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
-    }
-  }
+bool usesFakeClock(const RunOptions& options) {
+  return !options.fakeTimeLibrary.empty();
+}
+
+vemra::test_support::Environment environmentFor(const RunOptions& options) {
+  vemra::test_support::Environment entries = vemra::test_support::inheritedEnvironment();
   entries["TERM"] = "xterm-256color";
   entries["VEMRA_DRIVE"] = options.directory.string();
   entries.erase("LD_PRELOAD");
-  if (!options.fakeTimeLibrary.empty()) {
-    entries["LD_PRELOAD"] = options.fakeTimeLibrary.string();
-    entries["FAKETIME"] = std::string("@").append(options.fakeStart);
-    entries["FAKETIME_DONT_FAKE_MONOTONIC"] = std::string("1");
+  if (usesFakeClock(options)) {
+    vemra::test_support::addFakeClock(entries, options.fakeStart, options.fakeTimeLibrary);
   }
-  std::vector<std::string> result;
-  for (const auto& [name, value] : entries) {
-    result.push_back(std::string(name).append("=").append(value));
-  }
-  return result;
+  return entries;
 }
 
 long readLong(std::string_view text) {
@@ -78,15 +59,7 @@ long statusField(pid_t pid, std::string_view name) {
 
 }  // namespace
 
-PtyRun::PtyRun(const RunOptions& options) {
-  winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
-  int slave = -1;
-  if (::openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
-    throwErrno("openpty");
-  }
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+PtyRun::PtyRun(const RunOptions& options) : terminal_(kRows, kColumns) {
   int keysRead = -1;
   if (options.pipedKeys) {
     std::array<int, 2> ends{};
@@ -96,83 +69,57 @@ PtyRun::PtyRun(const RunOptions& options) {
     keysRead = ends[0];
     keysPipe_ = ends[1];
   }
-
-  std::vector<std::string> arguments{options.program.string()};
-  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (auto& argument : arguments) {
-    argv.push_back(argument.data());
-  }
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = environmentFor(options);
-  std::vector<char*> envp;
-  for (auto& entry : environment) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
-  const std::string directory = options.directory.string();
-
+  vemra::test_support::ProgramStart start{
+      .program = options.program,
+      .arguments = options.arguments,
+      .workingDirectory = options.directory,
+      .environment = environmentFor(options),
+      .terminal = terminal_.programSide(),
+      .standardInput = keysRead,
+      .standardOutput = -1,
+      .standardError = -1,
+  };
+  usesFakeClock_ = usesFakeClock(options);
   started_ = Clock::now();
-  pid_ = ::fork();
-  if (pid_ < 0) {
-    throwErrno("fork");
-  }
-  if (pid_ == 0) {
-    ::setsid();
-    ::ioctl(slave, TIOCSCTTY, 0);
-    ::dup2(options.pipedKeys ? keysRead : slave, STDIN_FILENO);
-    ::dup2(slave, STDOUT_FILENO);
-    ::dup2(slave, STDERR_FILENO);
-    if (slave > STDERR_FILENO) {
-      ::close(slave);
-    }
-    if (::chdir(directory.c_str()) != 0) {
-      ::_exit(126);
-    }
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(slave);
+  child_.emplace(start);
+  // With the program holding the only copy of its side, the output ends when the program does.
+  terminal_.closeProgramSide();
   if (keysRead >= 0) {
     ::close(keysRead);
   }
   if (options.emulate) {
-    vterm_ = vterm_new(kRows, kColumns);
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_reset(screen_, 1);
+    screen_.emplace(kRows, kColumns);
   }
 }
 
 PtyRun::~PtyRun() {
-  if (!reaped_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
   if (keysPipe_ >= 0) {
     ::close(keysPipe_);
   }
-  if (master_ >= 0) {
-    ::close(master_);
+  if (child_ && child_->running()) {
+    child_->signal(SIGKILL);
+    child_->waitForEnd();
+    forgetFakeClock();
   }
-  if (vterm_ != nullptr) {
-    vterm_free(vterm_);
+}
+
+void PtyRun::forgetFakeClock() const {
+  if (usesFakeClock_) {
+    vemra::test_support::forgetFakeClockState(pid());
   }
 }
 
 std::string PtyRun::row(int row) const {
   std::string text(kColumns, ' ');
-  if (screen_ == nullptr) {
+  if (!screen_) {
     return text;
   }
-  for (int column = 0; column < kColumns; ++column) {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
-    const std::uint32_t glyph = cell.chars[0];
+  for (int column = 1; column <= kColumns; ++column) {
+    const char32_t glyph = screen_->cell(row, column).text[0];
     if (glyph >= 0x20 && glyph < 0x7F) {
-      text[static_cast<std::size_t>(column)] = static_cast<char>(glyph);
-    } else if (glyph != 0) {
-      text[static_cast<std::size_t>(column)] = '?';
+      text[static_cast<std::size_t>(column - 1)] = static_cast<char>(glyph);
+    } else {
+      text[static_cast<std::size_t>(column - 1)] = '?';
     }
   }
   return text;
@@ -183,26 +130,17 @@ bool PtyRun::readOnce(Clock::time_point until) {
     return false;
   }
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
-  pollfd request{.fd = master_, .events = POLLIN, .revents = 0};
-  const int ready = ::poll(&request, 1, static_cast<int>(std::max<long>(0, left.count())));
-  if (ready < 0 && errno != EINTR) {
-    throwErrno("poll");
-  }
-  if (ready <= 0) {
+  if (!terminal_.waitForOutput(static_cast<int>(std::max<long>(0, left.count())))) {
     return true;
   }
-  std::array<char, 65536> buffer{};
-  const ssize_t count = ::read(master_, buffer.data(), buffer.size());
-  if (count <= 0) {
-    // EIO: every copy of the terminal's other side is closed, so the program has ended.
-    outputEnded_ = true;
-    return false;
+  std::string output;
+  // Ends at EIO: every copy of the terminal's program side is closed, so the program has ended.
+  outputEnded_ = !terminal_.readAvailable(output);
+  bytesRead_ += output.size();
+  if (screen_) {
+    screen_->show(output);
   }
-  bytesRead_ += static_cast<std::size_t>(count);
-  if (vterm_ != nullptr) {
-    vterm_input_write(vterm_, buffer.data(), static_cast<std::size_t>(count));
-  }
-  return true;
+  return !outputEnded_ || !output.empty();
 }
 
 std::optional<Clock::time_point> PtyRun::waitFor(const ScreenTest& test, Clock::duration timeout) {
@@ -236,9 +174,10 @@ void PtyRun::readFor(Clock::duration length, const std::function<void(Clock::tim
 }
 
 Clock::time_point PtyRun::sendKeys(std::string_view keys) {
-  const int fd = keysPipe_ >= 0 ? keysPipe_ : master_;
   const auto now = Clock::now();
-  if (::write(fd, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+  if (keysPipe_ < 0) {
+    terminal_.send(keys);
+  } else if (::write(keysPipe_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     throwErrno("write keys");
   }
   return now;
@@ -255,7 +194,7 @@ Clock::duration PtyRun::cpuTime() const {
   // The first field of each thread's schedstat: nanoseconds spent on a CPU, user and system.
   std::chrono::nanoseconds total{};
   for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) {
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid()) + "/task")) {
     std::ifstream schedstat(task.path() / "schedstat");
     long long running_ns = 0;
     if (schedstat >> running_ns) {
@@ -266,30 +205,27 @@ Clock::duration PtyRun::cpuTime() const {
 }
 
 long PtyRun::voluntarySwitches() const {
-  return statusField(pid_, "voluntary_ctxt_switches");
+  return statusField(pid(), "voluntary_ctxt_switches");
 }
 
 long PtyRun::peakRss_kb() const {
-  return statusField(pid_, "VmHWM");
+  return statusField(pid(), "VmHWM");
 }
 
 ProcessEnd PtyRun::waitEnd(Clock::duration timeout) {
   const auto until = Clock::now() + timeout;
   while (readOnce(until) && Clock::now() < until) {
   }
+  if (Clock::now() >= until && !outputEnded_) {
+    child_->signal(SIGKILL);
+  }
   ProcessEnd end;
   rusage usage{};
-  int options = 0;
-  if (Clock::now() >= until && !outputEnded_) {
-    ::kill(pid_, SIGKILL);
-  }
-  if (::wait4(pid_, &end.status, options, &usage) < 0) {
-    throwErrno("wait4");
-  }
+  end.status = child_->waitForEnd(&usage);
   end.wall = Clock::now() - started_;
-  reaped_ = true;
   end.maxRss_kb = usage.ru_maxrss;
   end.cpu = timevalDuration(usage.ru_utime) + timevalDuration(usage.ru_stime);
+  forgetFakeClock();
   return end;
 }
 

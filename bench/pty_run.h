@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/child_process.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/terminal_emulator.h"
 
 namespace bench {
 
@@ -29,7 +30,7 @@ struct RunOptions {
   bool pipedKeys = false;
   // When set, libfaketime at this path starts the wall clock at `fakeStart`.
   std::filesystem::path fakeTimeLibrary;
-  std::string fakeStart;
+  std::chrono::sys_seconds fakeStart{};
   // Feed the output to a terminal emulator, so that screen() can be asked.
   bool emulate = true;
 };
@@ -49,7 +50,7 @@ class PtyRun {
   PtyRun(const PtyRun&) = delete;
   PtyRun& operator=(const PtyRun&) = delete;
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_->pid(); }
   Clock::time_point started() const { return started_; }
   std::size_t bytesRead() const { return bytesRead_; }
 
@@ -80,18 +81,18 @@ class PtyRun {
   ProcessEnd waitEnd(Clock::duration timeout);
 
  private:
-  // One read from the master, waiting until `until`; false when the output has ended.
+  // One read from the terminal, waiting until `until`; false when the output has ended.
   bool readOnce(Clock::time_point until);
+  void forgetFakeClock() const;
 
-  int master_ = -1;
+  vemra::test_support::PseudoTerminal terminal_;
   int keysPipe_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  bool outputEnded_ = false;
   Clock::time_point started_;
+  std::optional<vemra::test_support::ChildProcess> child_;
+  bool usesFakeClock_ = false;
+  bool outputEnded_ = false;
   std::size_t bytesRead_ = 0;
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  std::optional<vemra::test_support::TerminalEmulator> screen_;
 };
 
 }  // namespace bench

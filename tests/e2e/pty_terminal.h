@@ -1,27 +1,29 @@
-// A program running on a pseudo-terminal of 80 by 25, read back through the libvterm terminal
-// emulator: what a user would see on the screen, plus the raw bytes, the terminal modes and the
-// way the process ended.
+// A program running on a pseudo-terminal of 80 by 25, read back through a terminal emulator:
+// what a user would see on the screen, plus the raw bytes, the terminal modes and the way the
+// process ended.
 #pragma once
 
-#include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/child_process.h"
+#include "tests/support/emulated_terminal.h"
 
 namespace vemra::e2e {
 
 using namespace std::chrono_literals;
+using test_support::CursorPosition;
+using test_support::ProcessEnd;
+using test_support::ScreenCell;
+using test_support::toUtf8;
 
 // Long enough for a loaded two-core machine; a passing wait returns as soon as it holds.
 inline constexpr std::chrono::milliseconds kPatience = 10s;
@@ -45,33 +47,6 @@ struct LaunchOptions {
   bool standardErrorReaderGone = false;
 };
 
-// One character cell as the emulator shows it. Colours are PC colour numbers 0-15 (1 blue,
-// 4 red, 11 light cyan, 14 yellow, ...); the terminal's default colours count as 7 on 0.
-struct ScreenCell {
-  std::u32string text;  // a blank cell reads as one space
-  int foreground = 7;
-  int background = 0;
-  bool blink = false;
-  bool bold = false;
-};
-
-struct CursorPosition {
-  int row = 1;     // 1 to 25
-  int column = 1;  // 1 to 80
-  bool operator==(const CursorPosition&) const = default;
-};
-
-struct ProcessEnd {
-  enum class Kind { Exited, Signalled };
-  Kind kind = Kind::Exited;
-  int value = 0;  // the exit status or the signal number
-
-  static ProcessEnd exited(int status) { return {Kind::Exited, status}; }
-  static ProcessEnd signalled(int signal) { return {Kind::Signalled, signal}; }
-  bool operator==(const ProcessEnd&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const ProcessEnd& end);
-
 class PtyTerminal {
  public:
   static constexpr int kRows = 25;
@@ -83,7 +58,7 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   // Types bytes at the terminal, as the keyboard would.
-  void send(std::string_view bytes);
+  void send(std::string_view bytes) { terminal_.send(bytes); }
 
   // Reads the program's output until the predicate holds or the time is up; true when it holds.
   // Returns early once the program has ended and its last output has been read.
@@ -95,53 +70,41 @@ class PtyTerminal {
   void pumpFor(std::chrono::milliseconds period);
 
   // Rows and columns count from 1.
-  ScreenCell cell(int row, int column) const;
+  ScreenCell cell(int row, int column) const { return screen().cell(row, column); }
   // The row as UTF-8, trailing blanks removed.
-  std::string rowText(int row) const;
+  std::string rowText(int row) const { return screen().rowText(row); }
   // `length` cells from row, column on, as UTF-8, blanks kept.
-  std::string textAt(int row, int column, int length) const;
+  std::string textAt(int row, int column, int length) const {
+    return screen().textAt(row, column, length);
+  }
   // Every row, numbered: for failure messages.
-  std::string screenDump() const;
+  std::string screenDump() const { return screen().screenDump(); }
   // Whether no cell holds anything but a blank.
-  bool screenIsBlank() const;
+  bool screenIsBlank() const { return screen().screenIsBlank(); }
 
-  const std::string& rawOutput() const { return rawOutput_; }
-  bool altScreen() const { return altScreen_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  CursorPosition cursor() const;
+  const std::string& rawOutput() const { return terminal_.everything(); }
+  bool altScreen() const { return screen().altScreen(); }
+  bool cursorVisible() const { return screen().cursorVisible(); }
+  CursorPosition cursor() const { return screen().cursor(); }
   // The modes of the terminal the program runs on, as the program left them.
-  termios terminalModes() const;
+  termios terminalModes() const { return terminal_.pty().modes(); }
 
   // Closes the terminal's master side, as a terminal window closing would.
-  void hangUp();
-  void signal(int signalNumber);
+  void hangUp() { terminal_.pty().hangUp(); }
+  void signal(int signalNumber) { child_->signal(signalNumber); }
   std::optional<ProcessEnd> waitForExit(std::chrono::milliseconds timeout = kPatience);
   bool running() const { return !end_.has_value(); }
 
  private:
-  void start(const LaunchOptions& options);
-  void setUpEmulator();
+  const test_support::TerminalEmulator& screen() const { return terminal_.screen(); }
   // Waits for output or the end of the process until the deadline, and takes in what came.
   void pump(std::chrono::steady_clock::time_point deadline);
-  void readAvailableOutput();
   void reapChild();
-  void forgetFakeClockSharedMemory() const;
 
-  pid_t child_ = -1;
-  int master_ = -1;
-  int slave_ = -1;            // kept open so that the modes can be read after the program has ended
-  int childDescriptor_ = -1;  // a pidfd: readable when the child ends
+  test_support::EmulatedTerminal terminal_{kRows, kColumns};
+  std::optional<test_support::ChildProcess> child_;
   bool usesFakeClock_ = false;
   std::optional<ProcessEnd> end_;
-
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  std::string rawOutput_;
-  bool altScreen_ = false;
-  bool cursorVisible_ = true;
 };
-
-// UTF-32 to UTF-8, for readable comparisons and messages.
-std::string toUtf8(std::u32string_view text);
 
 }  // namespace vemra::e2e

@@ -1,10 +1,7 @@
 // The vemra program on a terminal too small for its screen: it shows the notice, goes on running
 // and draws its screen once the terminal is large enough.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,32 +9,22 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "tests/platform/emulated_terminal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/emulated_terminal.h"
 
 namespace vemra::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::ChildProcess;
+using test_support::EmulatedTerminal;
 
+// The terminal is the program's controlling one, so that resizing it signals the program.
 class VemraOnATerminal {
  public:
   VemraOnATerminal(int rows, int columns, const std::filesystem::path& drive)
-      : terminal_(rows, columns) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      startProgram(drive);
-    }
-  }
-  ~VemraOnATerminal() {
-    if (!ended()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  VemraOnATerminal(const VemraOnATerminal&) = delete;
-  VemraOnATerminal& operator=(const VemraOnATerminal&) = delete;
+      : terminal_(rows, columns), vemra_(start(drive, terminal_.programSide())) {}
 
   EmulatedTerminal& terminal() { return terminal_; }
 
@@ -47,22 +34,14 @@ class VemraOnATerminal {
     const auto end = std::chrono::steady_clock::now() + period;
     do {
       terminal_.pump();
-      if (terminal_.text(row, column, static_cast<int>(text.size())) == text) {
+      if (terminal_.screen().text(row, column, static_cast<int>(text.size())) == text) {
         return true;
       }
     } while (std::chrono::steady_clock::now() < end && !ended());
     return false;
   }
 
-  bool ended() {
-    if (!status_) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = status;
-      }
-    }
-    return status_.has_value();
-  }
+  bool ended() { return vemra_.pollEnd().has_value(); }
 
   // The exit status, or nothing when the program did not exit by itself within the time.
   std::optional<int> exitStatus(std::chrono::milliseconds patience) {
@@ -70,33 +49,31 @@ class VemraOnATerminal {
     while (!ended() && std::chrono::steady_clock::now() < end) {
       terminal_.pump();
     }
-    if (!status_ || !WIFEXITED(*status_)) {
+    const std::optional<int> status = vemra_.pollEnd();
+    if (!status || !WIFEXITED(*status)) {
       return std::nullopt;
     }
-    return WEXITSTATUS(*status_);
+    return WEXITSTATUS(*status);
   }
 
  private:
-  // In the child: the terminal as the controlling one, so that resizing it signals the program.
-  [[noreturn]] void startProgram(const std::filesystem::path& drive) const {
-    const int side = terminal_.programSide();
-    ::setsid();
-    ::ioctl(side, TIOCSCTTY, 0);
-    ::dup2(side, STDIN_FILENO);
-    ::dup2(side, STDOUT_FILENO);
-    ::dup2(side, STDERR_FILENO);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("VEMRA_DRIVE", drive.c_str(), 1);
-    ::setenv("HOME", drive.c_str(), 1);
-    if (::chdir(drive.c_str()) == 0) {
-      ::execl(VEMRA_BINARY, VEMRA_BINARY, static_cast<char*>(nullptr));
-    }
-    ::_exit(127);
+  static test_support::ProgramStart start(const std::filesystem::path& drive, int terminal) {
+    test_support::Environment environment = test_support::inheritedEnvironment();
+    environment["TERM"] = "xterm-256color";
+    environment["VEMRA_DRIVE"] = drive.string();
+    environment["HOME"] = drive.string();
+    return {.program = VEMRA_BINARY,
+            .arguments = {},
+            .workingDirectory = drive,
+            .environment = environment,
+            .terminal = terminal,
+            .standardInput = -1,
+            .standardOutput = -1,
+            .standardError = -1};
   }
 
   EmulatedTerminal terminal_;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+  ChildProcess vemra_;
 };
 
 class SmallTerminalTest : public ::testing::Test {
@@ -115,7 +92,7 @@ TEST_F(SmallTerminalTest, TheProgramWaitsOnASmallTerminalAndDrawsOnceItIsLargeEn
   EXPECT_TRUE(
       vemra.showsWithin(5s, 1, 1, U"vemra needs a terminal of 80x25 or more; this one is 80x24."));
   // Long enough for the title, the tones and the record pass to have reached the closing menu.
-  EXPECT_FALSE(vemra.showsWithin(2s, 25, 1, U"never shown"));
+  EXPECT_FALSE(vemra.showsWithin(2s, 24, 1, U"never shown"));
   ASSERT_FALSE(vemra.ended()) << "a small terminal ended the program";
 
   vemra.terminal().resize(25, 80);

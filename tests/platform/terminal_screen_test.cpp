@@ -14,13 +14,15 @@
 #include <string>
 #include <thread>
 
-#include "tests/platform/emulated_terminal.h"
+#include "tests/support/emulated_terminal.h"
 
 namespace vemra::platform {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_view_literals;
+using test_support::CursorPosition;
+using test_support::EmulatedTerminal;
 
 // A screen as the Console hands it over.
 struct PcScreen {
@@ -58,9 +60,9 @@ TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
            "B"sv);
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 12), U"☺←│√A \u00A0⌂•◙♪B");
-  EXPECT_EQ(terminal.bells, 0);
-  EXPECT_EQ(terminal.text(2, 1, 3), U"   ");
+  EXPECT_EQ(terminal.screen().text(1, 1, 12), U"☺←│√A \u00A0⌂•◙♪B");
+  EXPECT_EQ(terminal.screen().bells(), 0);
+  EXPECT_EQ(terminal.screen().text(2, 1, 3), U"   ");
 }
 
 TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal) {
@@ -71,9 +73,9 @@ TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal)
   pc.write(1, 1, "top");
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.text(3, 10, 13), U"←[31m←[2J←[HX");
-  EXPECT_EQ(indexOf(terminal.cell(3, 22).fg), 2);
-  EXPECT_EQ(terminal.text(1, 1, 3), U"top");
+  EXPECT_EQ(terminal.screen().text(3, 10, 13), U"←[31m←[2J←[HX");
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(3, 22).fg), 2);
+  EXPECT_EQ(terminal.screen().text(1, 1, 3), U"top");
 }
 
 TEST_F(TerminalScreenTest, CellsShowInTheirPcColours) {
@@ -100,7 +102,7 @@ TEST_F(TerminalScreenTest, CellsShowInTheirPcColours) {
   terminal.pump();
   column = 1;
   for (const Case& c : cases) {
-    const VTermScreenCell cell = terminal.cell(5, column++);
+    const VTermScreenCell cell = terminal.screen().rawCell(5, column++);
     SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int{c.attribute});
     EXPECT_EQ(indexOf(cell.fg), c.foreground);
     EXPECT_EQ(indexOf(cell.bg), c.background);
@@ -115,7 +117,7 @@ TEST_F(TerminalScreenTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
   screen.flush(pc.view());
   terminal.pump();
   for (const auto& [row, column] : {std::pair{1, 1}, {13, 40}, {25, 80}}) {
-    const VTermScreenCell cell = terminal.cell(row, column);
+    const VTermScreenCell cell = terminal.screen().rawCell(row, column);
     EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
     EXPECT_EQ(indexOf(cell.bg), 0) << row << "," << column;
   }
@@ -128,15 +130,15 @@ TEST_F(TerminalScreenTest, TheBorderColourFillsWhatLiesBeyondTheScreen) {
   pc.border = 1;
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(indexOf(terminal.cell(1, 81).bg), 4);
-  EXPECT_EQ(indexOf(terminal.cell(25, 100).bg), 4);
-  EXPECT_EQ(indexOf(terminal.cell(30, 1).bg), 4);
-  EXPECT_EQ(indexOf(terminal.cell(25, 80).bg), 0);
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 81).bg), 4);
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(25, 100).bg), 4);
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(30, 1).bg), 4);
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(25, 80).bg), 0);
   pc.border = 12;
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(indexOf(terminal.cell(26, 50).bg), 9);
-  EXPECT_EQ(indexOf(terminal.cell(1, 1).bg), 0);
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(26, 50).bg), 9);
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 1).bg), 0);
 }
 
 TEST_F(TerminalScreenTest, TheAlternateScreenIsNeverUsed) {
@@ -150,11 +152,11 @@ TEST_F(TerminalScreenTest, TheAlternateScreenIsNeverUsed) {
     terminal.pump();
   }
   terminal.pump();
-  EXPECT_FALSE(terminal.alternateScreenUsed);
+  EXPECT_FALSE(terminal.screen().altScreenEverUsed());
   EXPECT_EQ(terminal.everything().find("\x1b[?1049"), std::string::npos);
   EXPECT_EQ(terminal.everything().find("\x1b[?47"), std::string::npos);
   // What the program showed stays after it.
-  EXPECT_EQ(terminal.text(1, 1, 19), U"Today is 12-24-2024");
+  EXPECT_EQ(terminal.screen().text(1, 1, 19), U"Today is 12-24-2024");
 }
 
 TEST_F(TerminalScreenTest, OnlyChangedCellsAreSentAndAnUnchangedFlushSendsNothing) {
@@ -173,7 +175,7 @@ TEST_F(TerminalScreenTest, OnlyChangedCellsAreSentAndAnUnchangedFlushSendsNothin
   const std::string change = terminal.pump();
   EXPECT_NE(change.find("♥"), std::string::npos);
   EXPECT_LT(change.size() * 20, fullScreen);
-  EXPECT_EQ(terminal.text(12, 39, 3), U"M♥M");
+  EXPECT_EQ(terminal.screen().text(12, 39, 3), U"M♥M");
 }
 
 TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
@@ -185,15 +187,15 @@ TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
   pc.write(1, 1, "later");
   screen.changed(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 5), U"first");
+  EXPECT_EQ(terminal.screen().text(1, 1, 5), U"first");
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 5), U"later");
+  EXPECT_EQ(terminal.screen().text(1, 1, 5), U"later");
   pc.write(1, 1, "third");
   std::this_thread::sleep_for(TerminalScreen::kFrame);
   screen.changed(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 5), U"third");
+  EXPECT_EQ(terminal.screen().text(1, 1, 5), U"third");
 }
 
 TEST_F(TerminalScreenTest, TheCursorMarkShowsOnlyWhenAsked) {
@@ -202,30 +204,29 @@ TEST_F(TerminalScreenTest, TheCursorMarkShowsOnlyWhenAsked) {
   PcScreen pc;
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_FALSE(terminal.cursorVisible);
+  EXPECT_FALSE(terminal.screen().cursorVisible());
 
   pc.mark = CursorMark::Underline;
   pc.cursorRow = 13;
   pc.cursorColumn = 51;
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_TRUE(terminal.cursorVisible);
-  EXPECT_EQ(terminal.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
-  EXPECT_EQ(terminal.cursor.row, 12);
-  EXPECT_EQ(terminal.cursor.col, 50);
+  EXPECT_TRUE(terminal.screen().cursorVisible());
+  EXPECT_EQ(terminal.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(terminal.screen().cursor(), (CursorPosition{13, 51}));
 
   pc.mark = CursorMark::Block;
   pc.cursorColumn = 81;  // past the last column: shown on the last one
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_TRUE(terminal.cursorVisible);
-  EXPECT_EQ(terminal.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_EQ(terminal.cursor.col, 79);
+  EXPECT_TRUE(terminal.screen().cursorVisible());
+  EXPECT_EQ(terminal.screen().cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(terminal.screen().cursor().column, 80);
 
   pc.mark = CursorMark::Hidden;
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_FALSE(terminal.cursorVisible);
+  EXPECT_FALSE(terminal.screen().cursorVisible());
 }
 
 TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
@@ -244,10 +245,9 @@ TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
 
   screen.release(pc.view());
   terminal.pump();
-  EXPECT_TRUE(terminal.cursorVisible);
-  EXPECT_EQ(terminal.cursor.row, 4);
-  EXPECT_EQ(terminal.cursor.col, 0);
-  EXPECT_EQ(terminal.text(4, 1, 3), U"bye");
+  EXPECT_TRUE(terminal.screen().cursorVisible());
+  EXPECT_EQ(terminal.screen().cursor(), (CursorPosition{5, 1}));
+  EXPECT_EQ(terminal.screen().text(4, 1, 3), U"bye");
   termios after{};
   ::tcgetattr(terminal.programSide(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
@@ -257,7 +257,7 @@ TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
   const std::string afterRelease = "\r\nshell";
   ::write(terminal.programSide(), afterRelease.data(), afterRelease.size());
   terminal.pump();
-  const VTermScreenCell shell = terminal.cell(6, 1);
+  const VTermScreenCell shell = terminal.screen().rawCell(6, 1);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&shell.fg));
   EXPECT_EQ(shell.attrs.blink, 0U);
 
@@ -273,17 +273,17 @@ TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
   pc.write(1, 1, "APPOINTMENTS");
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 33), U"vemra needs a terminal of 80x25 o");
+  EXPECT_EQ(terminal.screen().text(1, 1, 33), U"vemra needs a terminal of 80x25 o");
 
   terminal.resize(25, 80);
   screen.redrawIfResized();
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 12), U"APPOINTMENTS");
+  EXPECT_EQ(terminal.screen().text(1, 1, 12), U"APPOINTMENTS");
 
   terminal.resize(24, 80);
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 12), U"vemra needs ");
+  EXPECT_EQ(terminal.screen().text(1, 1, 12), U"vemra needs ");
 }
 
 TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
@@ -298,16 +298,16 @@ TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
   const std::string shell = screen.leavingBytes() + "\x1b[2J\x1b[Hshell$ fg";
   ::write(terminal.programSide(), shell.data(), shell.size());
   terminal.pump();
-  ASSERT_TRUE(terminal.cursorVisible);
+  ASSERT_TRUE(terminal.screen().cursorVisible());
   screen.flush(pc.view());
   EXPECT_EQ(terminal.pump(), "") << "nothing changed as far as the screen knows";
 
   screen.repaint();
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 12), U"APPOINTMENTS");
-  EXPECT_EQ(indexOf(terminal.cell(1, 1).fg), 14);
-  EXPECT_EQ(terminal.text(25, 70, 6), U"bottom");
-  EXPECT_FALSE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.screen().text(1, 1, 12), U"APPOINTMENTS");
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 1).fg), 14);
+  EXPECT_EQ(terminal.screen().text(25, 70, 6), U"bottom");
+  EXPECT_FALSE(terminal.screen().cursorVisible());
 }
 
 TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {
@@ -315,7 +315,7 @@ TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {
   TerminalScreen screen(terminal.programSide());
   screen.bell();
   terminal.pump();
-  EXPECT_EQ(terminal.bells, 1);
+  EXPECT_EQ(terminal.screen().bells(), 1);
 }
 
 TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
@@ -328,9 +328,9 @@ TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
   const std::string leaving = screen.leavingBytes() + "after";
   ::write(terminal.programSide(), leaving.data(), leaving.size());
   terminal.pump();
-  EXPECT_TRUE(terminal.cursorVisible);
-  EXPECT_EQ(terminal.text(26, 1, 5), U"after");
-  EXPECT_EQ(terminal.cell(26, 1).attrs.blink, 0U);
+  EXPECT_TRUE(terminal.screen().cursorVisible());
+  EXPECT_EQ(terminal.screen().text(26, 1, 5), U"after");
+  EXPECT_EQ(terminal.screen().rawCell(26, 1).attrs.blink, 0U);
 }
 
 class Pipe {

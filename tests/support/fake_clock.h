@@ -1,0 +1,25 @@
+// A wall clock that starts at a chosen moment, for a program and every program it executes,
+// through libfaketime. The monotonic clock stays real, so that timers and poll timeouts behave.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "tests/support/child_process.h"
+
+namespace vemra::test_support {
+
+// The libfaketime library found when the tests were configured.
+std::filesystem::path fakeClockLibrary();
+
+// Sets the variables that start the wall clock at `start` when the program begins, running on
+// from there at the real pace.
+void addFakeClock(Environment& environment, std::chrono::sys_seconds start,
+                  const std::filesystem::path& library = fakeClockLibrary());
+
+// Removes what libfaketime leaves behind for a process that ended by a signal or an exec.
+void forgetFakeClockState(pid_t firstProcess);
+
+}  // namespace vemra::test_support
