@@ -1,12 +1,40 @@
 // vemra: the appointment reminder on a Linux terminal.
+#include <cstddef>
 #include <exception>
+#include <iostream>
+#include <span>
 
+#include "app/command_line.h"
 #include "console/console.h"
 #include "platform/drive.h"
 #include "platform/linux_machine.h"
 #include "reminder/reminder_run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+std::span<const char* const> argumentsAfterName(int argc, char** argv) {
+  if (argc < 2) {
+    return {};
+  }
+  return {argv + 1, static_cast<std::size_t>(argc - 1)};
+}
+
+// The answer to a lone -h/--help or -V/--version, given before anything takes the terminal.
+int answer(vemra::app::CommandLineRequest request) {
+  if (request == vemra::app::CommandLineRequest::ShowUsage) {
+    std::cout << vemra::app::usageText();
+  } else {
+    std::cout << vemra::app::versionText();
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "vemra: cannot write to standard output\n";
+    return 1;
+  }
+  return 0;
+}
+
+void runReminder(int argc, char** argv) {
   vemra::platform::LinuxMachine machine(argc, argv);
   vemra::Console console(vemra::ConsolePorts{
       .screen = machine.screen(),
@@ -25,4 +53,14 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     machine.process().abortProcess(error.what());
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto request = vemra::app::requestOf(argumentsAfterName(argc, argv));
+  if (request != vemra::app::CommandLineRequest::RunReminder) {
+    return answer(request);
+  }
+  runReminder(argc, argv);
 }
