@@ -186,17 +186,29 @@ std::string unicodeKey(char32_t character) {
   return byte && *byte >= 0x80 ? std::string(1, static_cast<char>(*byte)) : std::string();
 }
 
-// What the recogniser found at the start of the held bytes.
-enum class Scan {
-  Partial,   // a sequence that needs more bytes
-  Complete,  // a whole sequence of `length` bytes; its key, if it names one we give
-  Broken,    // `length` bytes that began a sequence a later byte cannot continue
+using Input = KeyDecoder::Input;
+
+// A recogniser's answer for the bytes at the front of the queue.
+enum class Verdict {
+  NotMine,   // they do not start what this recogniser reads
+  Partial,   // they start it, and it needs more bytes
+  Complete,  // it takes `length` bytes; their key, if they name one we give
 };
-struct Recognised {
-  Scan kind = Scan::Partial;
+struct Answer {
+  Verdict verdict = Verdict::NotMine;
   std::size_t length = 0;
   std::string key;
 };
+
+Answer notMine() {
+  return {};
+}
+Answer partial() {
+  return {Verdict::Partial, 0, {}};
+}
+Answer complete(std::size_t length, std::string key = {}) {
+  return {Verdict::Complete, length, std::move(key)};
+}
 
 bool isParameterByte(char c) {
   return c >= 0x30 && c <= 0x3f;
@@ -309,81 +321,181 @@ std::string ss3Key(std::string_view parameterText, char final, unsigned modifier
 
 using SequenceKeyFunction = std::string (*)(std::string_view, char, unsigned);
 
-// The body of a sequence after its introducer: parameter and intermediate bytes, then a final
-// byte. `prefixLength` counts the bytes before the body.
-Recognised recogniseBody(std::string_view body, std::size_t prefixLength, unsigned modifiers,
-                         SequenceKeyFunction keyOf) {
+// A body of parameter and intermediate bytes, then a final byte: complete at the final byte, and
+// complete without a key (the byte that breaks it left in the queue) at any other byte.
+Answer readParametersAndFinal(std::string_view body, unsigned modifiers,
+                              SequenceKeyFunction keyOf) {
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
     if (isFinalByte(c)) {
       const std::string_view head = body.substr(0, i);
       const bool plainParameters = head.find_first_not_of("0123456789;") == std::string_view::npos;
-      return {Scan::Complete, prefixLength + i + 1,
-              plainParameters ? keyOf(head, c, modifiers) : std::string()};
+      return complete(i + 1, plainParameters ? keyOf(head, c, modifiers) : std::string());
     }
     if (!isParameterByte(c) && !isIntermediateByte(c)) {
-      return {Scan::Broken, prefixLength + i, {}};
+      return complete(i);
     }
   }
-  return {};
+  return partial();
 }
 
-// The Linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
-Recognised recogniseLinuxFunctionKey(std::string_view body, std::size_t prefixLength,
-                                     unsigned modifiers) {
-  if (body.size() < 2) {
-    return {};
+Answer readCsiBody(std::string_view body, unsigned modifiers) {
+  return readParametersAndFinal(body, modifiers, csiKey);
+}
+
+Answer readSs3Body(std::string_view body, unsigned modifiers) {
+  return readParametersAndFinal(body, modifiers, ss3Key);
+}
+
+// The Linux console's F1 to F5 end "ESC [ [" with one letter, A to E.
+Answer readLinuxFunctionBody(std::string_view body, unsigned modifiers) {
+  if (body.empty()) {
+    return partial();
   }
-  const char final = body[1];
+  const char final = body.front();
   if (final < 0x20 || final > 0x7e) {
-    return {Scan::Broken, prefixLength + 1, {}};
+    return complete(0);
   }
   const bool known = final >= 'A' && final <= 'E';
-  return {Scan::Complete, prefixLength + 2,
-          known ? keyText(functionKey(final - 'A' + 1), modifiers) : std::string()};
+  return complete(1, known ? keyText(functionKey(final - 'A' + 1), modifiers) : std::string());
 }
 
-// A sequence introduced by `held[introducer]`, '[' or 'O'.
-std::optional<Recognised> recogniseSequence(std::string_view held, std::size_t introducer,
-                                            unsigned modifiers) {
-  const std::size_t prefixLength = introducer + 1;
-  const std::string_view body = held.substr(prefixLength);
-  if (held[introducer] == 'O') {
-    return recogniseBody(body, prefixLength, modifiers, ss3Key);
+// A family of key sequences: the bytes that introduce it, the modifiers they stand for, and the
+// reader of what follows them. An Escape byte before a sequence stands for Alt.
+struct SequenceForm {
+  std::string_view introducer;
+  unsigned modifiers;
+  Answer (*readBody)(std::string_view body, unsigned modifiers);
+};
+// "ESC [ [" comes before "ESC [", which would take its second '[' as a final byte.
+constexpr std::array kSequenceForms{
+    SequenceForm{"\x1b[[", 0, readLinuxFunctionBody},
+    SequenceForm{"\x1b[", 0, readCsiBody},
+    SequenceForm{"\x1bO", 0, readSs3Body},
+    SequenceForm{"\x1b\x1b[[", kAlt, readLinuxFunctionBody},
+    SequenceForm{"\x1b\x1b[", kAlt, readCsiBody},
+    SequenceForm{"\x1b\x1bO", kAlt, readSs3Body},
+};
+
+// Once the input pauses, an unfinished sequence is dropped. Until a byte of its body has come, the
+// introducer is left to the Escape and Alt recognisers; and an Alt prefix needs its sequence
+// whole in time, so before an unfinished one the first Escape is the Escape key.
+Answer recogniseSequence(const SequenceForm& form, std::string_view pending, Input input) {
+  const bool mayContinue = input == Input::MayContinue;
+  if (pending.size() <= form.introducer.size()) {
+    return mayContinue && form.introducer.starts_with(pending) ? partial() : notMine();
   }
-  if (held[introducer] != '[') {
-    return std::nullopt;
+  if (!pending.starts_with(form.introducer)) {
+    return notMine();
   }
-  if (!body.empty() && body.front() == '[') {
-    return recogniseLinuxFunctionKey(body, prefixLength, modifiers);
+  if (!mayContinue && form.modifiers != 0) {
+    return notMine();
   }
-  return recogniseBody(body, prefixLength, modifiers, csiKey);
+  Answer answer = form.readBody(pending.substr(form.introducer.size()), form.modifiers);
+  if (answer.verdict == Verdict::Partial) {
+    return mayContinue ? answer : complete(pending.size());
+  }
+  answer.length += form.introducer.size();
+  return answer;
 }
 
-// The held bytes, which start with an Escape byte.
-Recognised recogniseEscape(std::string_view held) {
-  if (held.size() < 2) {
-    return {};
+// An Escape byte alone once the input pauses, or one followed by another Escape that begins no
+// Alt sequence, is the Escape key.
+Answer recogniseEscapeKey(std::string_view pending, Input input) {
+  if (pending.front() != kEscape) {
+    return notMine();
   }
-  if (auto sequence = recogniseSequence(held, 1, 0)) {
-    return *sequence;
+  if (pending.size() == 1) {
+    return input == Input::MayContinue ? partial() : complete(1, std::string(1, kEscape));
   }
-  if (held[1] == kEscape) {
-    // Alt as an Escape prefix on a key sequence; before anything else the first Escape is a key
-    // of its own.
-    if (held.size() < 3) {
-      return {};
-    }
-    if (auto sequence = recogniseSequence(held, 2, kAlt)) {
-      return *sequence;
-    }
-    return {Scan::Complete, 1, std::string(1, kEscape)};
+  return pending[1] == kEscape ? complete(1, std::string(1, kEscape)) : notMine();
+}
+
+// Escape and a character: Alt with that character's key. Alt with Enter, Tab, Backspace or a
+// character beyond ASCII is reported by enhanced keyboards only.
+Answer recogniseAltCharacter(std::string_view pending, Input /*input*/) {
+  if (pending.size() < 2 || pending.front() != kEscape) {
+    return notMine();
   }
-  const auto second = static_cast<unsigned char>(held[1]);
+  const auto second = static_cast<unsigned char>(pending[1]);
   if (second < 0x20 || second >= 0x7f) {
-    return {Scan::Complete, 2, {}};  // Alt with Enter, Tab or Backspace: enhanced keyboards only
+    return complete(2);
   }
-  return {Scan::Complete, 2, altCharacterKey(held[1])};
+  return complete(2, altCharacterKey(pending[1]));
+}
+
+struct Utf8Lead {
+  int continuationBytes;
+  char32_t valueBits;
+  char32_t minimum;  // below it the character was written with more bytes than it needs
+};
+
+// C0, C1 and F5 to FF never start a valid character.
+std::optional<Utf8Lead> utf8Lead(std::uint8_t byte) {
+  if (byte >= 0xc2 && byte <= 0xdf) {
+    return Utf8Lead{1, byte & 0x1fU, 0x80};
+  }
+  if (byte >= 0xe0 && byte <= 0xef) {
+    return Utf8Lead{2, byte & 0x0fU, 0x800};
+  }
+  if (byte >= 0xf0 && byte <= 0xf4) {
+    return Utf8Lead{3, byte & 0x07U, 0x10000};
+  }
+  return std::nullopt;
+}
+
+bool isUtf8Continuation(char c) {
+  return (static_cast<std::uint8_t>(c) & 0xc0U) == 0x80;
+}
+
+// A character that arrives as UTF-8 becomes its code page 437 byte. It waits for its bytes however
+// long they take; a byte that cannot continue it drops what came so far. Stray continuation bytes
+// and bytes that start no character are dropped.
+Answer recogniseUtf8Character(std::string_view pending, Input input) {
+  const auto first = static_cast<std::uint8_t>(pending.front());
+  if (first < 0x80) {
+    return notMine();
+  }
+  const auto lead = utf8Lead(first);
+  if (!lead) {
+    return complete(1);
+  }
+  char32_t codePoint = lead->valueBits;
+  const auto length = static_cast<std::size_t>(lead->continuationBytes) + 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == pending.size()) {
+      return input == Input::Ended ? complete(i) : partial();
+    }
+    if (!isUtf8Continuation(pending[i])) {
+      return complete(i);
+    }
+    codePoint = (codePoint << 6U) | (static_cast<std::uint8_t>(pending[i]) & 0x3fU);
+  }
+  return complete(length, codePoint >= lead->minimum ? unicodeKey(codePoint) : std::string());
+}
+
+Answer recogniseSingleByte(std::string_view pending, Input /*input*/) {
+  return complete(1, characterKey(pending.front()));
+}
+
+// What the bytes at the front of the queue are: the first recogniser that claims them answers.
+// The last one claims any byte, so the answer is never NotMine.
+Answer recognise(std::string_view pending, Input input) {
+  for (const SequenceForm& form : kSequenceForms) {
+    if (Answer answer = recogniseSequence(form, pending, input);
+        answer.verdict != Verdict::NotMine) {
+      return answer;
+    }
+  }
+  using Recogniser = Answer (*)(std::string_view, Input);
+  constexpr std::array<Recogniser, 4> kOthers{recogniseEscapeKey, recogniseAltCharacter,
+                                              recogniseUtf8Character, recogniseSingleByte};
+  for (const Recogniser recogniser : kOthers) {
+    if (Answer answer = recogniser(pending, input); answer.verdict != Verdict::NotMine) {
+      return answer;
+    }
+  }
+  return complete(1);
 }
 
 }  // namespace
@@ -391,22 +503,24 @@ Recognised recogniseEscape(std::string_view held) {
 void KeyDecoder::feed(std::uint8_t byte, TimePoint now) {
   tick(now);
   lastByteAt_ = now;
-  process(byte);
+  queue(static_cast<char>(byte));
+  decodePending(Input::MayContinue);
 }
 
 void KeyDecoder::tick(TimePoint now) {
-  if (!held_.empty() && now >= lastByteAt_ + kEscapeDelay) {
-    settleHeld();
+  if (waitsForEscapeDelay() && now >= lastByteAt_ + kEscapeDelay) {
+    overlong_ = false;
+    decodePending(Input::Paused);
   }
 }
 
 void KeyDecoder::finish() {
-  settleHeld();
-  utf8Remaining_ = 0;
+  overlong_ = false;
+  decodePending(Input::Ended);
 }
 
 std::optional<KeyDecoder::TimePoint> KeyDecoder::deadline() const {
-  if (held_.empty()) {
+  if (!waitsForEscapeDelay()) {
     return std::nullopt;
   }
   return lastByteAt_ + kEscapeDelay;
@@ -421,97 +535,32 @@ std::optional<std::string> KeyDecoder::takeKey() {
   return key;
 }
 
-void KeyDecoder::process(std::uint8_t byte) {
-  const auto character = static_cast<char>(byte);
-  if (!held_.empty()) {
-    held_.push_back(character);
-    scanHeld();
-    return;
-  }
-  if (takeUtf8(byte)) {
-    return;
-  }
-  if (character == kEscape) {
-    held_.push_back(character);
-    return;
-  }
-  emit(characterKey(character));
+bool KeyDecoder::waitsForEscapeDelay() const {
+  return !pending_.empty() && pending_.front() == kEscape;
 }
 
-void KeyDecoder::scanHeld() {
-  if (held_.size() > kLongestSequence) {
-    // Longer than any key: scan on for its end without holding more, and drop it whole.
-    held_.erase(held_.size() - 2, 1);
+// What stays pending is one unfinished sequence or character. A sequence longer than any key
+// names none, and its middle bytes only kept it going: once it fills kLongestSequence bytes, each
+// new byte takes the place of the newest, and the sequence is dropped when it ends.
+void KeyDecoder::queue(char byte) {
+  if (pending_.size() == kLongestSequence) {
     overlong_ = true;
-  }
-  const Recognised found = recogniseEscape(held_);
-  if (found.kind == Scan::Partial) {
-    return;
-  }
-  const std::string rest = held_.substr(found.length);
-  held_.clear();
-  if (!std::exchange(overlong_, false)) {
-    emit(found.key);
-  }
-  for (const char c : rest) {
-    process(static_cast<std::uint8_t>(c));
+    pending_.back() = byte;
+  } else {
+    pending_.push_back(byte);
   }
 }
 
-// No more bytes came in time: a lone Escape is the Escape key, "ESC x" is Alt with x, and an
-// unfinished sequence is dropped.
-void KeyDecoder::settleHeld() {
-  overlong_ = false;
-  while (!held_.empty()) {
-    if (held_.size() == 1 || held_[1] == kEscape) {
-      emit(std::string(1, kEscape));
-      held_.erase(0, 1);
-      continue;
+void KeyDecoder::decodePending(Input input) {
+  while (!pending_.empty()) {
+    Answer answer = recognise(pending_, input);
+    if (answer.verdict == Verdict::Partial) {
+      return;
     }
-    if (held_.size() == 2) {
-      emit(altCharacterKey(held_[1]));
+    pending_.erase(0, answer.length);
+    if (!std::exchange(overlong_, false) && !answer.key.empty()) {
+      keys_.push_back(std::move(answer.key));
     }
-    held_.clear();
-  }
-}
-
-// UTF-8 from the terminal becomes code page 437; returns false for an ASCII byte, which also
-// ends an unfinished character.
-bool KeyDecoder::takeUtf8(std::uint8_t byte) {
-  if (byte < 0x80) {
-    utf8Remaining_ = 0;
-    return false;
-  }
-  if ((byte & 0xc0) == 0x80) {
-    if (utf8Remaining_ > 0) {
-      codePoint_ = (codePoint_ << 6) | (byte & 0x3fU);
-      if (--utf8Remaining_ == 0 && codePoint_ >= codePointMinimum_) {
-        emit(unicodeKey(codePoint_));
-      }
-    }
-    return true;
-  }
-  // A lead byte; C0, C1 and F5 to FF never start a valid character.
-  utf8Remaining_ = 0;
-  if (byte >= 0xc2 && byte <= 0xdf) {
-    utf8Remaining_ = 1;
-    codePoint_ = byte & 0x1fU;
-    codePointMinimum_ = 0x80;
-  } else if (byte >= 0xe0 && byte <= 0xef) {
-    utf8Remaining_ = 2;
-    codePoint_ = byte & 0x0fU;
-    codePointMinimum_ = 0x800;
-  } else if (byte >= 0xf0 && byte <= 0xf4) {
-    utf8Remaining_ = 3;
-    codePoint_ = byte & 0x07U;
-    codePointMinimum_ = 0x10000;
-  }
-  return true;
-}
-
-void KeyDecoder::emit(std::string keyText) {
-  if (!keyText.empty()) {
-    keys_.push_back(std::move(keyText));
   }
 }
 

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends for key presses into PC key texts: one character code, or the
 // byte 0 and a PC scan code. A pure state machine: it is fed bytes with the time they arrived and
-// told the time, and does no I/O.
+// told the time, and does no I/O. The bytes wait in one queue; for the bytes at its front, each
+// recogniser answers whether they are its sequence complete, the start of it, or not its own.
 #pragma once
 
 #include <chrono>
@@ -33,21 +34,21 @@ class KeyDecoder {
   // The oldest decoded key text, if any.
   std::optional<std::string> takeKey();
 
- private:
-  void process(std::uint8_t byte);
-  void scanHeld();
-  void settleHeld();
-  bool takeUtf8(std::uint8_t byte);
-  void emit(std::string keyText);
+  // Whether more bytes may still come to finish what is pending: the escape delay has not passed,
+  // has passed, or the input has ended.
+  enum class Input { MayContinue, Paused, Ended };
 
-  // An escape sequence begun but not yet complete; starts with the Escape byte.
-  std::string held_;
+ private:
+  void queue(char byte);
+  void decodePending(Input input);
+  bool waitsForEscapeDelay() const;
+
+  // The bytes received and not yet decoded, oldest first: at most one unfinished sequence or
+  // character once a byte has been taken.
+  std::string pending_;
+  // The pending sequence grew longer than any key: it will be dropped when it ends.
   bool overlong_ = false;
   TimePoint lastByteAt_{};
-  // A UTF-8 character begun but not complete.
-  char32_t codePoint_ = 0;
-  char32_t codePointMinimum_ = 0;
-  int utf8Remaining_ = 0;
   std::deque<std::string> keys_;
 };
 
