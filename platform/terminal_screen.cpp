@@ -19,6 +19,7 @@
 
 #include "platform/cp437.h"
 #include "platform/curses_palette.h"
+#include "platform/terminal_description.h"
 
 namespace vemra::platform {
 
@@ -121,7 +122,7 @@ class TerminalScreen::Curses {
       closeFiles(output, input, cursesFd);
       return nullptr;
     }
-    SCREEN* screen = newterm(nullptr, output, input);
+    SCREEN* screen = hasTerminalDescription(cursesFd) ? newterm(nullptr, output, input) : nullptr;
     if (screen == nullptr) {
       screen = newterm(kFallbackTerminal, output, input);
     }

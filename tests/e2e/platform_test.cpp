@@ -72,6 +72,19 @@ TEST_F(EndToEndPlatform, ControlBytesInANoteShowAsGlyphsAndLeaveTheTerminalAlone
   }
 }
 
+TEST_F(EndToEndPlatform, ATerminalTypeWithoutADescriptionIsDrivenAsAnXterm) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto launchOptions = options();
+  launchOptions.environment.emplace_back("TERM", "no-such-terminal");
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(9), "           *  05-15-90      Dentist") << terminal->screenDump();
+  terminal->send("1");
+  // Also the sanitizer build's status: nothing the terminal library took may be lost.
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+}
+
 class EndToEndEndingSignal : public VemraTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndToEndEndingSignal, RestoresTheTerminalModesAndEndsByTheSignal) {
