@@ -23,7 +23,8 @@ constexpr std::string_view kOwnProgram = "vemra.exe";
 constexpr int kNoteRow = 20;
 constexpr int kRestartPauseCount = 2000;
 
-void drawNote(Console& console, int column, std::string_view note) {
+// Leaves green in force, as the menu draws in green.
+void drawNoteInYellow(Console& console, int column, std::string_view note) {
   setColourOnBlack(console, colour::kYellow);
   console.moveCursor(kNoteRow, column);
   console.printItem(note, PrintSeparator::EndOfLine);
@@ -37,14 +38,15 @@ void drawMenu(Console& console, const RunValues& values) {
   console.moveCursor(22, 11);
   console.printItem(kMenuText, PrintSeparator::Stay);
   if (values.christmasFlag != 0) {
-    drawNote(console, 11, "MERRY CHRISTMAS");
+    drawNoteInYellow(console, 11, "MERRY CHRISTMAS");
   }
   if (values.pendingFlag != 0) {
-    drawNote(console, 33, "Appts. pending!");
+    drawNoteInYellow(console, 33, "Appts. pending!");
   }
 }
 
-void drawDateAndTime(Console& console) {
+// Light cyan on row 4, then green again for what comes after.
+void drawDateAndClockThenGreen(Console& console) {
   writeTitleDate(console);
   writeClock(console);
   setColourOnBlack(console, colour::kGreen);
@@ -55,7 +57,9 @@ bool clockReadsMidnight(Console& console) {
   return compareText(console.currentTimeText(), kMidnight) == TextOrder::Equal;
 }
 
-// Counts 0 to 2000 and does nothing else; the volatile counter keeps the loop in the program.
+// A count from 0 to 2000 that does nothing else. It waits for nothing and has no set length in
+// time, yet it stays: it is one of the restart's own steps, between the lock change and the
+// hand-over. The volatile counter keeps the compiler from removing it.
 void pauseBeforeRestart() {
   volatile int count = 0;
   while (count <= kRestartPauseCount) {
@@ -69,14 +73,14 @@ void pauseBeforeRestart() {
   console.runProgram(kOwnProgram);
 }
 
-[[noreturn]] void exitFromMenu(Console& console) {
+[[noreturn]] void clearAndExitWithNumLockOn(Console& console) {
   console.clearScreen();
   console.setKeyboardLocks(kLeavingLocks);
   console.exitToSystem();
 }
 
 // The keyboard locks stay as the start-up set them.
-[[noreturn]] void startCompanionProgram(Console& console) {
+[[noreturn]] void clearAndStartCompanionProgram(Console& console) {
   console.clearScreen();
   console.runProgram(kCompanionProgram);
 }
@@ -88,17 +92,17 @@ void runClosingMenu(Console& console, AppointmentFile& file, RunValues& values) 
     file.closeAllFiles();
     drawMenu(console, values);
     values.menuChoice = console.pollKey();
-    drawDateAndTime(console);
+    drawDateAndClockThenGreen(console);
     // The key taken on the turn that finds midnight is dropped.
     if (clockReadsMidnight(console)) {
       restartAtMidnight(console);
     }
     const float choice = singlePrecision(numericValue(values.menuChoice));
     if (choice == 1) {
-      exitFromMenu(console);
+      clearAndExitWithNumLockOn(console);
     }
     if (choice == 2) {
-      startCompanionProgram(console);
+      clearAndStartCompanionProgram(console);
     }
   }
 }

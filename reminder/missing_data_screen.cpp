@@ -4,7 +4,7 @@ namespace vemra {
 
 namespace {
 
-[[noreturn]] void showScreenUntilEnter(Console& console) {
+[[noreturn]] void showUntilEnterThenExit(Console& console) {
   console.clearScreen();
   console.beep();
   console.moveCursor(11, 25);
@@ -22,7 +22,7 @@ namespace {
 void showMissingDataScreen(Console& console) {
   // The trap is handling now: a failure here is not caught again.
   try {
-    showScreenUntilEnter(console);
+    showUntilEnterThenExit(console);
   } catch (const Failure& failure) {
     console.abortWith(failure);
   }

@@ -18,8 +18,8 @@ constexpr std::string_view kCredit = "by T. Orwynd";
 constexpr std::string_view kTomorrowLegend = "(+)Bold yellow = Tomorrow...";
 constexpr std::string_view kTodayLegend = "(*)Flashing cyan = Today";
 
-void printAt(Console& console, int row, int column, int foreground, std::string_view text,
-             PrintSeparator separator) {
+void printInColourAt(Console& console, int row, int column, int foreground, std::string_view text,
+                     PrintSeparator separator) {
   console.moveCursor(row, column);
   setColourOnBlack(console, foreground);
   console.printItem(text, separator);
@@ -37,8 +37,8 @@ void startUp(Console& console) {
 }
 
 void drawTitleScreen(Console& console) {
-  printAt(console, 2, 22, colour::kLightCyan, kBanner, PrintSeparator::EndOfLine);
-  printAt(console, 2, 46, colour::kLightCyan, kCredit, PrintSeparator::EndOfLine);
+  printInColourAt(console, 2, 22, colour::kLightCyan, kBanner, PrintSeparator::EndOfLine);
+  printInColourAt(console, 2, 46, colour::kLightCyan, kCredit, PrintSeparator::EndOfLine);
   writeTitleHeading(console);
 
   console.moveCursor(5, 1);
@@ -49,7 +49,7 @@ void drawTitleScreen(Console& console) {
   // The date line stands above the rule but is drawn after it.
   writeTitleDate(console);
 
-  printAt(console, 6, 13, colour::kYellow, kTomorrowLegend, PrintSeparator::Stay);
+  printInColourAt(console, 6, 13, colour::kYellow, kTomorrowLegend, PrintSeparator::Stay);
   setColourOnBlack(console, colour::kLightCyan);
   console.printItem(kTodayLegend, PrintSeparator::EndOfLine);
 
