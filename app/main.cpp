@@ -6,7 +6,6 @@
 
 #include "app/command_line.h"
 #include "console/console.h"
-#include "platform/drive.h"
 #include "platform/linux_machine.h"
 #include "reminder/reminder_run.h"
 
@@ -43,11 +42,12 @@ void runReminder(int argc, char** argv) {
       .speaker = machine.speaker(),
       .clock = machine.clock(),
       .process = machine.process(),
+      .files = machine.files(),
   });
   // A failure that the run does not take still leaves through the Console, so that the
   // terminal is put back and the report is written.
   try {
-    vemra::ReminderRun(console, vemra::platform::Drive::fromEnvironment());
+    vemra::ReminderRun(console);
   } catch (const vemra::Failure& failure) {
     console.abortWith(failure);
   } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "console/clock_text.h"
+#include "console/file_failure.h"
 #include "console/line_reader.h"
 #include "console/program_name.h"
 
@@ -134,6 +135,39 @@ void Console::setKeyboardLocks(std::uint8_t lockByte) {
   ports_.locks.set(lockByte);
 }
 
+FileNumber Console::openFile(std::string_view dosPath) {
+  try {
+    return ports_.files.openForReading(dosPath);
+  } catch (const std::system_error& error) {
+    throw Failure(fileOpenFailure(error.code()));
+  }
+}
+
+std::size_t Console::readFileBlock(FileNumber file, std::span<char> block) {
+  try {
+    return ports_.files.readBlock(file, block);
+  } catch (const std::system_error& error) {
+    throw Failure(fileAccessFailure(error.code()));
+  }
+}
+
+void Console::closeAllFiles() {
+  try {
+    ports_.files.closeAll();
+  } catch (const std::system_error& error) {
+    throw Failure(fileAccessFailure(error.code()));
+  }
+}
+
+// The program is leaving: a file that fails to close is closed all the same, and nothing is left
+// to report it to.
+void Console::closeFilesBeforeLeaving() {
+  try {
+    ports_.files.closeAll();
+  } catch (const std::system_error&) {
+  }
+}
+
 void Console::runProgram(std::string_view name) {
   const std::string fileName = programFileName(name);
   std::filesystem::path program;
@@ -145,6 +179,7 @@ void Console::runProgram(std::string_view name) {
   screen_.lineEnd();
   flushScreen();
   tones_.silence();
+  closeFilesBeforeLeaving();
   ports_.process.replaceProcess(program);
   std::abort();  // the port does not return; the compiler cannot see that through a virtual call
 }
@@ -152,6 +187,7 @@ void Console::runProgram(std::string_view name) {
 void Console::exitToSystem() {
   flushScreen();
   tones_.silence();
+  closeFilesBeforeLeaving();
   ports_.process.exitProcess(0);
   std::abort();
 }

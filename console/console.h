@@ -3,8 +3,10 @@
 // process through the platform's ports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,10 @@ struct ConsolePorts {
   platform::Speaker& speaker;
   platform::Clock& clock;
   platform::ProcessControl& process;
+  platform::DriveFiles& files;
 };
+
+using FileNumber = platform::FileNumber;
 
 class Console {
  public:
@@ -53,10 +58,18 @@ class Console {
 
   void setKeyboardLocks(std::uint8_t lockByte);
 
-  // Replaces this program by another from the current directory. A failure to find or open it
-  // is thrown and changes nothing.
+  // Opens a file of the current drive for reading, at its first byte.
+  FileNumber openFile(std::string_view dosPath);
+  // Puts the file's next bytes into `block`; their count, 0 at the end of the file.
+  std::size_t readFileBlock(FileNumber file, std::span<char> block);
+  // Closes every open file; with none open it does nothing.
+  void closeAllFiles();
+
+  // Replaces this program by another from the current directory, after closing every open file.
+  // A failure to find or open it is thrown and changes nothing.
   [[noreturn]] void runProgram(std::string_view name);
-  // Ends the program with exit status 0; the screen keeps what it shows.
+  // Closes every open file and ends the program with exit status 0; the screen keeps what it
+  // shows.
   [[noreturn]] void exitToSystem();
   // Ends the program with a one-line report of a failure that no error trap takes.
   [[noreturn]] void abortWith(const Failure& failure);
@@ -67,6 +80,7 @@ class Console {
   void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
   platform::KeyEvent waitForKey();
   void discardWaitingKeys();
+  void closeFilesBeforeLeaving();
 
   ConsolePorts ports_;
   Screen screen_;

@@ -44,7 +44,8 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
       ttyKeys_(STDIN_FILENO, locks_),
       keys_(ttyKeys_, screen_),
       speaker_([this] { screen_.bell(); }),
-      process_(argumentsAfterName(argc, argv)) {
+      process_(argumentsAfterName(argc, argv)),
+      files_(Drive::fromEnvironment()) {
   session_.setLeavingBytes(screen_.leavingBytes());
   // ncurses set the terminal to its own modes; the keyboard reader needs raw input.
   session_.applyRawInput();

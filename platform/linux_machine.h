@@ -6,6 +6,7 @@
 
 #include "platform/alsa_speaker.h"
 #include "platform/keyboard_locks.h"
+#include "platform/linux_files.h"
 #include "platform/linux_process.h"
 #include "platform/ports.h"
 #include "platform/system_clock.h"
@@ -44,6 +45,7 @@ class LinuxMachine {
   Speaker& speaker() { return speaker_; }
   Clock& clock() { return clock_; }
   ProcessControl& process() { return process_; }
+  DriveFiles& files() { return files_; }
 
  private:
   void letGo();
@@ -57,6 +59,7 @@ class LinuxMachine {
   AlsaSpeaker speaker_;
   SystemClock clock_;
   LinuxProcess process_;
+  LinuxFiles files_;
 };
 
 }  // namespace vemra::platform

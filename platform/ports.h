@@ -4,8 +4,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -101,6 +103,26 @@ class Clock {
   virtual LocalTime now() = 0;
   virtual std::chrono::steady_clock::time_point monotonicNow() = 0;
   virtual void sleepUntil(std::chrono::steady_clock::time_point when) = 0;
+};
+
+// A file opened by DriveFiles, by the number it gave.
+using FileNumber = int;
+
+// The files of the current drive, opened for reading only and read forward from the first byte.
+// Failures are thrown as std::system_error holding the errno of the reason.
+class DriveFiles {
+ public:
+  virtual ~DriveFiles() = default;
+  // Opens the file at a DOS path ("\app.txt") on the current drive. Besides the errors of
+  // open(2): ENOTDIR when a folder on the way is missing, and EACCES when the name is not a
+  // regular file (a folder, a FIFO, a device), which is never waited for.
+  virtual FileNumber openForReading(std::string_view dosPath) = 0;
+  // Puts the file's next bytes into `block` and gives their count, 0 once the end of the file is
+  // reached. EBADF for a number that is not open.
+  virtual std::size_t readBlock(FileNumber file, std::span<char> block) = 0;
+  // Closes every open file; with none open does nothing. The first error of a close is thrown
+  // after all the files are closed.
+  virtual void closeAll() = 0;
 };
 
 // Leaving the machine: by handing it to another program, or by ending.

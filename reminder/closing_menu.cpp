@@ -87,9 +87,9 @@ void pauseBeforeRestart() {
 
 }  // namespace
 
-void runClosingMenu(Console& console, AppointmentFile& file, RunValues& values) {
+void runClosingMenu(Console& console, RunValues& values) {
   for (;;) {
-    file.closeAllFiles();
+    console.closeAllFiles();
     drawMenu(console, values);
     values.menuChoice = console.pollKey();
     drawDateAndClockThenGreen(console);

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "console/console.h"
-#include "reminder/appointment_file.h"
 #include "reminder/run_values.h"
 
 namespace vemra {
 
-[[noreturn]] void runClosingMenu(Console& console, AppointmentFile& file, RunValues& values);
+[[noreturn]] void runClosingMenu(Console& console, RunValues& values);
 
 }  // namespace vemra

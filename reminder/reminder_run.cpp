@@ -34,8 +34,8 @@ void raiseFlags(RunValues& values, const Classification& found) {
 void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
   TodayContext today;
   while (!file.atEndOfFile()) {
-    values.record.dateField = file.readField();
-    values.record.noteField = file.readField();
+    file.readField(values.record.dateField);
+    file.readField(values.record.noteField);
     values.recordsOnPage += 1;
     readTodayContext(console, today);
     const Classification found = classifyRecord(values.record.dateField, today);
@@ -49,9 +49,9 @@ void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
 
 }  // namespace
 
-void ReminderRun(Console& console, const platform::Drive& drive) {
+void ReminderRun(Console& console) {
   RunValues values;
-  AppointmentFile file;
+  AppointmentFile file(console);
 
   // No trap is armed yet: a failure here ends the program with its report.
   try {
@@ -64,10 +64,10 @@ void ReminderRun(Console& console, const platform::Drive& drive) {
 
   // The error trap, armed from the opening of the file to the end of the run.
   try {
-    file.openAppointmentFile(drive);
+    file.openAppointmentFile();
     passRecords(console, file, values);
     writeRecordCount(console, values.recordsOnPage);
-    runClosingMenu(console, file, values);
+    runClosingMenu(console, values);
   } catch (const Failure&) {
     showMissingDataScreen(console);
   }

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "console/console.h"
-#include "platform/drive.h"
 
 namespace vemra {
 
 // Runs the reminder once. It ends the program through the Console and never returns.
-[[noreturn]] void ReminderRun(Console& console, const platform::Drive& drive);
+[[noreturn]] void ReminderRun(Console& console);
 
 }  // namespace vemra

@@ -18,7 +18,7 @@ class ConsoleTest : public ::testing::Test {
  protected:
   fakes::FakeMachine machine;
   Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker,
-                               machine.clock, machine.process}};
+                               machine.clock, machine.process, machine.files}};
 };
 
 TEST_F(ConsoleTest, PollKeyShowsTheScreenFirstAndDoesNotWaitLong) {
@@ -42,7 +42,7 @@ class FirstCellRecorder final : public platform::ScreenSink {
 TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
   FirstCellRecorder recorder;
   Console recorded{ConsolePorts{recorder, machine.keys, machine.locks, machine.speaker,
-                                machine.clock, machine.process}};
+                                machine.clock, machine.process, machine.files}};
   recorded.printItem("T", PrintSeparator::Stay);
   recorded.clearScreen();
   recorded.pollKey();
@@ -135,7 +135,7 @@ TEST_F(ConsoleTest, RunProgramMapsTheReasonItCannotStart) {
       std::errc error_;
     } refusing(c.error);
     Console refused{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker,
-                                 machine.clock, refusing}};
+                                 machine.clock, refusing, machine.files}};
     try {
       refused.runProgram("ml.exe");
       FAIL() << "runProgram returned";

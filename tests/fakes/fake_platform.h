@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ports.h"
+#include "tests/fakes/memory_files.h"
 
 namespace vemra::fakes {
 
@@ -156,6 +157,7 @@ struct FakeMachine {
   FakeClock clock;
   RecordingSpeaker speaker{clock};
   FakeProcess process;
+  MemoryFiles files;
 };
 
 }  // namespace vemra::fakes

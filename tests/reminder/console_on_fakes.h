@@ -42,7 +42,7 @@ struct ConsoleOnFakes {
   fakes::FakeMachine machine;
   HookedClock clock{machine.clock};
   Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker, clock,
-                               machine.process}};
+                               machine.process, machine.files}};
 
   void setToday(int year, int month, int day) {
     machine.clock.wallTime.year = year;

@@ -1,10 +1,8 @@
 #include "reminder/reminder_run.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,17 +29,16 @@ struct RunEnd {
   std::filesystem::path program;
 };
 
-// A whole run on the fake machine, with a temporary directory as the drive.
+// A whole run on the fake machine, whose drive holds files in memory.
 class ReminderRunTest : public ::testing::Test {
  protected:
-  ReminderRunTest() : root_(makeDriveRoot()), drive_(root_) {
+  ReminderRunTest() {
     fakes.setToday(1990, 5, 15);
     fakes.setTime(12, 0, 0);
   }
-  ~ReminderRunTest() override { std::filesystem::remove_all(root_); }
 
   void writeAppointments(const std::string& content) {
-    std::ofstream(root_ / "app.txt", std::ios::binary) << content;
+    fakes.machine.files.contents["\\app.txt"] = content;
   }
   void writeRecords(int count, const std::string& record) {
     std::string content;
@@ -60,7 +57,7 @@ class ReminderRunTest : public ::testing::Test {
 
   RunEnd run() {
     try {
-      ReminderRun(fakes.console, drive_);
+      ReminderRun(fakes.console);
     } catch (const fakes::ProcessExited& exited) {
       return {RunEnd::Kind::Exited, exited.status, {}};
     } catch (const fakes::ProcessReplaced& replaced) {
@@ -89,17 +86,6 @@ class ReminderRunTest : public ::testing::Test {
   }
 
   ConsoleOnFakes fakes;
-
- private:
-  static std::filesystem::path makeDriveRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vemra-run-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot make a temporary drive");
-    }
-    return pattern;
-  }
-  std::filesystem::path root_;
-  platform::Drive drive_;
 };
 
 TEST_F(ReminderRunTest, StartUpDrawsTheTitleScreen) {
@@ -229,6 +215,22 @@ TEST_F(ReminderRunTest, AMissingFileShowsTheMissingDataScreen) {
   EXPECT_EQ(fakes.text(13, 51, 53), "abc");
   EXPECT_EQ(fakes.machine.speaker.tones.size(), 2U);
   EXPECT_EQ(fakes.machine.locks.written, std::vector<std::uint8_t>{kStartUpLocks});
+}
+
+// Every file is closed once the menu begins, before its first key poll; leaving the program
+// would close it too, so the menu's own closing is looked at while the menu waits.
+TEST_F(ReminderRunTest, TheMenuClosesTheFileBeforeItWaits) {
+  writeAppointments("05-15-90,Dentist\r\n");
+  std::vector<std::size_t> openAtEachPoll;
+  fakes.machine.keys.onEmpty = [&] {
+    openAtEachPoll.push_back(fakes.machine.files.openFiles());
+    if (openAtEachPoll.size() == 2) {
+      fakes.machine.keys.endWhenEmpty = true;
+    }
+  };
+  run();
+  EXPECT_EQ(fakes.machine.files.opened, std::vector<std::string>{"\\app.txt"});
+  EXPECT_EQ(openAtEachPoll, (std::vector<std::size_t>{0, 0}));
 }
 
 TEST_F(ReminderRunTest, TheMissingDataScreenEndsAfterEnter) {

@@ -1,0 +1,33 @@
+// The files of the drive on Linux: a directory of the file system stands for the drive's root, and
+// each part of a DOS path is matched to its entries without regard to case.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/drive.h"
+#include "platform/ports.h"
+
+namespace vemra::platform {
+
+class LinuxFiles final : public DriveFiles {
+ public:
+  explicit LinuxFiles(Drive drive);
+  ~LinuxFiles() override;
+  LinuxFiles(const LinuxFiles&) = delete;
+  LinuxFiles& operator=(const LinuxFiles&) = delete;
+
+  const Drive& drive() const { return drive_; }
+
+  FileNumber openForReading(std::string_view dosPath) override;
+  std::size_t readBlock(FileNumber file, std::span<char> block) override;
+  void closeAll() override;
+
+ private:
+  Drive drive_;
+  std::vector<int> open_;
+};
+
+}  // namespace vemra::platform
