@@ -20,7 +20,7 @@ constexpr int kMostKeysDiscarded = 4096;
 }  // namespace
 
 Console::Console(ConsolePorts ports)
-    : ports_(ports), screen_([this] { beep(); }), tones_(ports.speaker, ports.clock) {}
+    : ports_(ports), screen_(screenBell_), tones_(ports.speaker, ports.clock) {}
 
 platform::ScreenView Console::view(platform::CursorMark mark) const {
   return {screen_.cells(), screen_.cursorRow(), screen_.cursorColumn(), mark,
@@ -97,15 +97,24 @@ void Console::discardWaitingKeys() {
   }
 }
 
+// The Console as the line reader sees it.
+class Console::LineReaderSide final : public LineReaderPorts {
+ public:
+  explicit LineReaderSide(Console& console) : console_(console) {}
+
+  void show(platform::CursorMark mark) override { console_.flushScreen(mark); }
+  platform::KeyEvent waitForKey() override { return console_.waitForKey(); }
+  // The line reader has shown every change before it rings; a flush here would hide its cursor
+  // mark.
+  void bell() override { console_.tones_.beep(); }
+
+ private:
+  Console& console_;
+};
+
 std::string Console::readLine() {
-  LineReaderPorts lineReaderPorts{
-      .show = [this](platform::CursorMark mark) { flushScreen(mark); },
-      .waitForKey = [this] { return waitForKey(); },
-      // The line reader has shown every change before it rings; a flush here would hide its
-      // cursor mark.
-      .bell = [this] { tones_.beep(); },
-  };
-  std::optional<std::string> line = vemra::readLine(screen_, lineReaderPorts);
+  LineReaderSide lineReaderSide(*this);
+  std::optional<std::string> line = vemra::readLine(screen_, lineReaderSide);
   if (!line) {
     discardWaitingKeys();
     exitToSystem();

@@ -75,6 +75,17 @@ class Console {
   [[noreturn]] void abortWith(const Failure& failure);
 
  private:
+  // A code 7 in a printed text beeps, after what was printed before it is shown.
+  class BeepOnBell final : public ScreenBell {
+   public:
+    explicit BeepOnBell(Console& console) : console_(console) {}
+    void ring() override { console_.beep(); }
+
+   private:
+    Console& console_;
+  };
+  class LineReaderSide;
+
   platform::ScreenView view(platform::CursorMark mark = platform::CursorMark::Hidden) const;
   void screenChanged();
   void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
@@ -83,6 +94,7 @@ class Console {
   void closeFilesBeforeLeaving();
 
   ConsolePorts ports_;
+  BeepOnBell screenBell_{*this};
   Screen screen_;
   ToneTimer tones_;
 };

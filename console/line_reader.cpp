@@ -41,7 +41,7 @@ bool isFunctionKey(std::uint8_t scanCode) {
 // rows, so no position is pushed off the top.
 class LineEditor {
  public:
-  LineEditor(Screen& screen, const LineReaderPorts& ports)
+  LineEditor(Screen& screen, LineReaderPorts& ports)
       : screen_(screen),
         ports_(ports),
         start_{screen.cursorRow(), screen.cursorColumn()},
@@ -244,7 +244,7 @@ class LineEditor {
   void placeScreenCursor(Position position) { screen_.placeCursor(position.row, position.column); }
 
   Screen& screen_;
-  const LineReaderPorts& ports_;
+  LineReaderPorts& ports_;
   Position start_;
   std::uint64_t seenScrolls_;
   std::string line_;
@@ -255,7 +255,7 @@ class LineEditor {
 
 }  // namespace
 
-std::optional<std::string> readLine(Screen& screen, const LineReaderPorts& ports) {
+std::optional<std::string> readLine(Screen& screen, LineReaderPorts& ports) {
   return LineEditor(screen, ports).run();
 }
 

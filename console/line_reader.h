@@ -1,7 +1,6 @@
 // Reading one edited line from the keyboard at the cursor, echoed on the screen.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,18 +9,21 @@
 
 namespace vemra {
 
-struct LineReaderPorts {
+// What the line reader needs besides the screen model.
+class LineReaderPorts {
+ public:
+  virtual ~LineReaderPorts() = default;
   // Shows the screen with the given cursor mark at the cursor, on the terminal before returning.
-  std::function<void(platform::CursorMark)> show;
+  virtual void show(platform::CursorMark mark) = 0;
   // Waits for the next key; gives InputEnded when the keyboard is gone.
-  std::function<platform::KeyEvent()> waitForKey;
+  virtual platform::KeyEvent waitForKey() = 0;
   // Sounds the bell, for a key that is refused or means nothing.
-  std::function<void()> bell;
+  virtual void bell() = 0;
 };
 
 // Reads keys until ENTER and returns the line as shown. Gives nothing when Ctrl+C ended the input
 // instead, after writing "*Break*" just after the typed text. Throws InputPastEndOfFile (62) when
 // the keyboard input ends before ENTER.
-std::optional<std::string> readLine(Screen& screen, const LineReaderPorts& ports);
+std::optional<std::string> readLine(Screen& screen, LineReaderPorts& ports);
 
 }  // namespace vemra

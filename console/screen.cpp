@@ -60,7 +60,7 @@ void requireInRange(std::optional<int> value, int lowest, int highest) {
 
 }  // namespace
 
-Screen::Screen(std::function<void()> ringBell) : ringBell_(std::move(ringBell)) {}
+Screen::Screen(ScreenBell& bell) : bell_(bell) {}
 
 std::uint8_t Screen::attribute() const {
   const int foreground = colours_.foreground % 16;
@@ -192,7 +192,7 @@ void Screen::lineEnd() {
 void Screen::writeCharacter(std::uint8_t byte) {
   switch (byte) {
     case code::kBell:
-      ringBell_();
+      bell_.ring();
       break;
     case code::kTab:
       writeTab();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -23,10 +22,16 @@ struct ColourState {
   int border = 0;      // 0 to 15
 };
 
+// What rings for a code 7 in a printed text.
+class ScreenBell {
+ public:
+  virtual ~ScreenBell() = default;
+  virtual void ring() = 0;
+};
+
 class Screen {
  public:
-  // `ringBell` is called for every code 7 in a printed text.
-  explicit Screen(std::function<void()> ringBell);
+  explicit Screen(ScreenBell& bell);
 
   const platform::CellGrid& cells() const { return cells_; }
   const platform::Cell& cellAt(int row, int column) const { return cells_[row - 1][column - 1]; }
@@ -76,7 +81,7 @@ class Screen {
   void blankRows(int firstRow, int lastRow);
   void scrollUp();
 
-  std::function<void()> ringBell_;
+  ScreenBell& bell_;
   platform::CellGrid cells_{};
   int row_ = 1;
   int column_ = 1;

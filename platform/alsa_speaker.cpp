@@ -48,10 +48,8 @@ snd_pcm_t* openDefaultDevice() {
 
 }  // namespace
 
-AlsaSpeaker::AlsaSpeaker(std::function<void()> ringTerminalBell)
-    : ringTerminalBell_(std::move(ringTerminalBell)),
-      pcm_(openDefaultDevice()),
-      tones_(kSampleRate_hz, kAmplitude) {
+AlsaSpeaker::AlsaSpeaker(TerminalBell& terminalBell)
+    : terminalBell_(terminalBell), pcm_(openDefaultDevice()), tones_(kSampleRate_hz, kAmplitude) {
   if (pcm_) {
     player_ = std::jthread([this](const std::stop_token& stop) { playback(stop); });
   }
@@ -93,9 +91,7 @@ void AlsaSpeaker::silence() {
 }
 
 void AlsaSpeaker::bell() {
-  if (ringTerminalBell_) {
-    ringTerminalBell_();
-  }
+  terminalBell_.bell();
 }
 
 bool AlsaSpeaker::writing() const {

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -25,7 +24,8 @@ class AlsaSpeaker final : public Speaker {
  public:
   static constexpr int kSampleRate_hz = 48000;
 
-  explicit AlsaSpeaker(std::function<void()> ringTerminalBell);
+  // The speaker's bell is the terminal's own: bell() rings `terminalBell`.
+  explicit AlsaSpeaker(TerminalBell& terminalBell);
   // Stops at once: what is queued or still in the device is dropped.
   ~AlsaSpeaker() override;
   AlsaSpeaker(const AlsaSpeaker&) = delete;
@@ -54,7 +54,7 @@ class AlsaSpeaker final : public Speaker {
   void writeBlock(const std::stop_token& stop, std::span<const std::int16_t> block);
   void dropDeviceQueue();
 
-  std::function<void()> ringTerminalBell_;
+  TerminalBell& terminalBell_;
   std::unique_ptr<snd_pcm_t, PcmCloser> pcm_;
 
   mutable std::mutex mutex_;

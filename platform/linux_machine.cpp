@@ -38,24 +38,24 @@ void RedrawingKeys::redrawAfterTerminalChanges() {
   }
 }
 
+void LinuxMachineRelease::letGo() {
+  speaker_.close();
+  screen_.release();
+  session_.restore();
+}
+
 LinuxMachine::LinuxMachine(int argc, char** argv)
-    : screen_(STDOUT_FILENO),
-      locks_(STDIN_FILENO),
-      ttyKeys_(STDIN_FILENO, locks_),
-      keys_(ttyKeys_, screen_),
-      speaker_([this] { screen_.bell(); }),
-      process_(argumentsAfterName(argc, argv)),
+    : screen_(STDOUT_FILENO),                 // draws on standard output
+      locks_(STDIN_FILENO),                   // the lock state of the keyboard
+      ttyKeys_(STDIN_FILENO, locks_),         // keys from standard input, read with the locks
+      keys_(ttyKeys_, screen_),               // redraws the screen while waiting for keys
+      speaker_(screen_),                      // rings the terminal's bell
+      release_(speaker_, screen_, session_),  // let go of before the process is left
+      process_(argumentsAfterName(argc, argv), release_),
       files_(Drive::fromEnvironment()) {
   session_.setLeavingBytes(screen_.leavingBytes());
   // ncurses set the terminal to its own modes; the keyboard reader needs raw input.
   session_.applyRawInput();
-  process_.beforeLeaving = [this] { letGo(); };
-}
-
-void LinuxMachine::letGo() {
-  speaker_.close();
-  screen_.release();
-  session_.restore();
 }
 
 }  // namespace vemra::platform

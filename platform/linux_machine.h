@@ -33,6 +33,21 @@ class RedrawingKeys final : public KeySource {
   TerminalScreen& screen_;
 };
 
+// Lets go of the machine before the process is left: the sound device closed, the screen
+// released, the terminal's modes and signals put back.
+class LinuxMachineRelease final : public MachineRelease {
+ public:
+  LinuxMachineRelease(AlsaSpeaker& speaker, TerminalScreen& screen, TerminalSession& session)
+      : speaker_(speaker), screen_(screen), session_(session) {}
+
+  void letGo() override;
+
+ private:
+  AlsaSpeaker& speaker_;
+  TerminalScreen& screen_;
+  TerminalSession& session_;
+};
+
 class LinuxMachine {
  public:
   LinuxMachine(int argc, char** argv);
@@ -48,8 +63,6 @@ class LinuxMachine {
   DriveFiles& files() { return files_; }
 
  private:
-  void letGo();
-
   // In the order of taking over: the session's signal handlers come before ncurses sets up.
   TerminalSession session_;
   TerminalScreen screen_;
@@ -58,6 +71,7 @@ class LinuxMachine {
   RedrawingKeys keys_;
   AlsaSpeaker speaker_;
   SystemClock clock_;
+  LinuxMachineRelease release_;
   LinuxProcess process_;
   LinuxFiles files_;
 };

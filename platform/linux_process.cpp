@@ -98,7 +98,8 @@ std::string_view execFailureLines(int error) {
   }
 }
 
-LinuxProcess::LinuxProcess(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+LinuxProcess::LinuxProcess(std::vector<std::string> arguments, MachineRelease& release)
+    : arguments_(std::move(arguments)), release_(release) {}
 
 std::filesystem::path LinuxProcess::locateProgram(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos) {
@@ -120,9 +121,7 @@ std::filesystem::path LinuxProcess::locateProgram(std::string_view name) {
 void LinuxProcess::leave() {
   if (!left_) {
     left_ = true;
-    if (beforeLeaving) {
-      beforeLeaving();
-    }
+    release_.letGo();
   }
 }
 

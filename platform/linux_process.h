@@ -2,7 +2,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,14 +10,18 @@
 
 namespace vemra::platform {
 
+// What the process lets go of before it is left: the terminal put back, sounds silenced.
+class MachineRelease {
+ public:
+  virtual ~MachineRelease() = default;
+  virtual void letGo() = 0;
+};
+
 class LinuxProcess final : public ProcessControl {
  public:
   // `arguments` are this program's command-line arguments after its name; a started program gets
-  // them too.
-  explicit LinuxProcess(std::vector<std::string> arguments);
-
-  // Called once before the process is left in any way: restores the terminal, silences sounds.
-  std::function<void()> beforeLeaving;
+  // them too. `release` lets go once, before the process is left in any way.
+  LinuxProcess(std::vector<std::string> arguments, MachineRelease& release);
 
   // Looks in the current directory only, without regard to case; a name ending ".exe" also
   // matches the same name without the extension, as Linux programs are named. The file must be
@@ -32,6 +35,7 @@ class LinuxProcess final : public ProcessControl {
   void leave();
 
   std::vector<std::string> arguments_;
+  MachineRelease& release_;
   bool left_ = false;
 };
 

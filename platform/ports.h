@@ -59,6 +59,13 @@ struct KeyEvent {
   std::string text;
 };
 
+// The terminal's own bell.
+class TerminalBell {
+ public:
+  virtual ~TerminalBell() = default;
+  virtual void bell() = 0;
+};
+
 // The keyboard's type-ahead buffer.
 class KeySource {
  public:

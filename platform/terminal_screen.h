@@ -19,7 +19,7 @@ namespace vemra::platform {
 // never used, so what the screen shows stays on the terminal after the program.
 //
 // Without a terminal nothing is drawn; release() writes the last screen as UTF-8 text lines.
-class TerminalScreen final : public ScreenSink {
+class TerminalScreen final : public ScreenSink, public TerminalBell {
  public:
   static constexpr std::chrono::milliseconds kFrame{20};
 
@@ -42,7 +42,7 @@ class TerminalScreen final : public ScreenSink {
   void repaint();
 
   // The terminal's bell; nothing without a terminal.
-  void bell();
+  void bell() override;
 
   // Ends the use of the terminal with `view` on it: the screen stays as it is, the cursor is
   // shown where the view puts it, and the attributes and terminal modes are put back. Without a

@@ -33,19 +33,26 @@ class LineReaderTest : public ::testing::Test {
  protected:
   LineReaderTest() { keys.endWhenEmpty = true; }
 
+  // Records what the line reader shows, rings and waits for.
+  class RecordingPorts final : public LineReaderPorts {
+   public:
+    explicit RecordingPorts(LineReaderTest& test) : test_(test) {}
+    void show(CursorMark mark) override {
+      test_.shown.push_back(
+          {test_.screen.cells(), test_.screen.cursorRow(), test_.screen.cursorColumn(), mark});
+    }
+    platform::KeyEvent waitForKey() override {
+      test_.waitsWithScreenShown.push_back(test_.isShownAsItIs());
+      return test_.keys.next(std::chrono::milliseconds(500));
+    }
+    void bell() override { ++test_.bells; }
+
+   private:
+    LineReaderTest& test_;
+  };
+
   std::optional<std::string> read() {
-    LineReaderPorts ports{
-        .show =
-            [this](CursorMark mark) {
-              shown.push_back({screen.cells(), screen.cursorRow(), screen.cursorColumn(), mark});
-            },
-        .waitForKey =
-            [this] {
-              waitsWithScreenShown.push_back(isShownAsItIs());
-              return keys.next(std::chrono::milliseconds(500));
-            },
-        .bell = [this] { ++bells; },
-    };
+    RecordingPorts ports(*this);
     return readLine(screen, ports);
   }
 
@@ -73,7 +80,11 @@ class LineReaderTest : public ::testing::Test {
     EXPECT_EQ(screen.cursorColumn(), column);
   }
 
-  Screen screen{[] {}};
+  // A code 7 is never typed into the line; the screen's own bell stays unused.
+  struct UnusedBell final : ScreenBell {
+    void ring() override { ADD_FAILURE() << "the screen rang its bell"; }
+  } screenBell;
+  Screen screen{screenBell};
   fakes::ScriptedKeys keys;
   std::vector<ShownScreen> shown;
   std::vector<bool> waitsWithScreenShown;

@@ -12,10 +12,15 @@ namespace {
 
 using platform::Cell;
 
+struct CountingBell final : ScreenBell {
+  void ring() override { ++rings; }
+  int rings = 0;
+};
+
 class ScreenTest : public ::testing::Test {
  protected:
-  Screen screen{[this] { ++bells; }};
-  int bells = 0;
+  CountingBell bell;
+  Screen screen{bell};
 
   // The glyphs of a row from `first` to `last`, as text.
   std::string rowText(int row, int first = 1, int last = 80) const {
@@ -441,7 +446,7 @@ TEST_F(ScreenTest, TabFromColumn81WrapsAndStopsAtColumn9) {
 TEST_F(ScreenTest, BellCodeRingsAndWritesNothing) {
   screen.moveCursor(2, 5);
   screen.printItem("a\ab\a", PrintSeparator::Stay);
-  EXPECT_EQ(bells, 2);
+  EXPECT_EQ(bell.rings, 2);
   EXPECT_EQ(rowText(2, 5, 7), "ab ");
   expectCursor(2, 7);
 }
@@ -518,7 +523,7 @@ TEST_F(ScreenTest, OtherControlCodesShowAsTheirGlyphs) {
   screen.printItem(codes, PrintSeparator::Stay);
   EXPECT_EQ(rowText(1, 1, 7), codes);
   expectCursor(1, 8);
-  EXPECT_EQ(bells, 0);
+  EXPECT_EQ(bell.rings, 0);
 }
 
 TEST_F(ScreenTest, WriteGlyphWritesEveryCodeAsAGlyph) {
@@ -526,7 +531,7 @@ TEST_F(ScreenTest, WriteGlyphWritesEveryCodeAsAGlyph) {
   screen.writeGlyph(10);
   screen.writeGlyph(251);
   EXPECT_EQ(rowText(1, 1, 3), "\x07\x0a\xfb");
-  EXPECT_EQ(bells, 0);
+  EXPECT_EQ(bell.rings, 0);
   expectCursor(1, 4);
 }
 

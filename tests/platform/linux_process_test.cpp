@@ -55,9 +55,16 @@ class LinuxProcessTest : public ::testing::Test {
     return text.str();
   }
 
+  // Notes each letting go in left.txt of the current directory, where a test reads it after the
+  // process it ran in has ended.
+  struct NotedRelease final : MachineRelease {
+    void letGo() override { std::ofstream("left.txt", std::ios::app) << "left;"; }
+  };
+
   fs::path directory_;
   fs::path previous_;
-  LinuxProcess process_{{"first", "second arg"}};
+  NotedRelease release_;
+  LinuxProcess process_{{"first", "second arg"}, release_};
 };
 
 TEST_F(LinuxProcessTest, FindsProgramsWithoutRegardToCase) {
@@ -141,12 +148,11 @@ TEST_F(LinuxProcessTest, TheStartedProgramGetsTheArgumentsAndEnvironment) {
   EXPECT_EXIT(
       {
         ::setenv("VEMRA_TEST_VALUE", "handed on", 1);
-        process_.beforeLeaving = [] { std::ofstream("left.txt") << "left"; };
         process_.replaceProcess(path);
       },
       ::testing::ExitedWithCode(7), "");
   EXPECT_EQ(contentOf(directory_ / "started.txt"), "first|second arg|handed on|");
-  EXPECT_EQ(contentOf(directory_ / "left.txt"), "left");
+  EXPECT_EQ(contentOf(directory_ / "left.txt"), "left;");
 }
 
 TEST_F(LinuxProcessTest, AFileThatIsNoProgramEndsWithTheBadFormatLines) {
@@ -164,7 +170,6 @@ TEST_F(LinuxProcessTest, ExecFailuresHaveTheirOwnLines) {
 }
 
 TEST_F(LinuxProcessTest, ExitAndAbortLeaveWithTheirStatus) {
-  process_.beforeLeaving = [] { std::ofstream("left.txt", std::ios::app) << "left;"; };
   EXPECT_EXIT(process_.exitProcess(3), ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(contentOf(directory_ / "left.txt"), "left;");
   EXPECT_EXIT(process_.abortProcess("Bad file name"), ::testing::ExitedWithCode(1),
