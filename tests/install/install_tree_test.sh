@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# `cmake --install` of a build folder puts the program, the manual page, the README and the example
+# appointment file where a Debian system looks for them, and the installed program runs.
+# Usage: install_tree_test.sh build-folder expected-version
+set -uo pipefail
+build=$1
+version=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+[[ -x $prefix/bin/vemra ]] || fail "bin/vemra is missing or not executable"
+for file in share/man/man1/vemra.1 share/doc/vemra/README.md share/doc/vemra/app.txt; do
+  [[ -s $prefix/$file ]] || fail "$file is missing or empty"
+done
+answer=$("$prefix/bin/vemra" --version 2>&1)
+[[ $answer == "vemra $version" ]] || fail "installed vemra --version says: $answer"
+grep -q "^\.TH VEMRA 1 .*vemra $version" "$prefix/share/man/man1/vemra.1" ||
+  fail "the manual page does not carry version $version"
+
+[[ $failures -eq 0 ]] && echo "install tree: every file in place"
+exit $((failures != 0))
