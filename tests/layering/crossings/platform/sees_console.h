@@ -1,0 +1,5 @@
+#pragma once
+#include <string>
+
+#include "console/console.h"
+#include "platform/ports.h"
