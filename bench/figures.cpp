@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -234,6 +235,29 @@ void writeDrives(const Setup& setup) {
   }
 }
 
+namespace {
+
+// CPU time, output and wake-ups of a run left alone for `length`; `onRead` is called with each
+// read, as readFor() does.
+IdleFigures watchIdle(PtyRun& run, Clock::duration length,
+                      const std::function<void(Clock::time_point)>& onRead = nullptr) {
+  const auto cpuBefore = run.cpuTime();
+  const long switchesBefore = run.voluntarySwitches();
+  const std::size_t bytesBefore = run.bytesRead();
+  const auto start = Clock::now();
+  run.readFor(length, onRead);
+  const std::chrono::duration<double> seconds = Clock::now() - start;
+  IdleFigures figures;
+  figures.cpu_percent =
+      100.0 * std::chrono::duration<double>(run.cpuTime() - cpuBefore).count() / seconds.count();
+  figures.bytesPerSecond = static_cast<double>(run.bytesRead() - bytesBefore) / seconds.count();
+  figures.wakeUpsPerSecond =
+      static_cast<double>(run.voluntarySwitches() - switchesBefore) / seconds.count();
+  return figures;
+}
+
+}  // namespace
+
 IdleFigures measureIdle(const Setup& setup, IdleStage stage) {
   const bool menu = stage == IdleStage::ClosingMenu;
   PtyRun run(vemraOptions(setup, menu ? "menu5" : "title10"));
@@ -241,13 +265,9 @@ IdleFigures measureIdle(const Setup& setup, IdleStage stage) {
           menu ? "the closing menu did not show" : "the paging prompt did not show");
   run.readFor(200ms);  // the first full paint
 
-  const auto cpuBefore = run.cpuTime();
-  const long switchesBefore = run.voluntarySwitches();
-  const std::size_t bytesBefore = run.bytesRead();
-  const auto start = Clock::now();
   std::string shownTime = run.row(4).substr(58, 8);
   Milliseconds longestLag{};
-  run.readFor(setup.idleLength, [&](Clock::time_point) {
+  IdleFigures figures = watchIdle(run, setup.idleLength, [&](Clock::time_point) {
     const auto seen = std::chrono::system_clock::now();
     std::string time = run.row(4).substr(58, 8);
     if (time != shownTime) {
@@ -255,14 +275,6 @@ IdleFigures measureIdle(const Setup& setup, IdleStage stage) {
       longestLag = std::max(longestLag, clockLag(seen));
     }
   });
-  const std::chrono::duration<double> length = Clock::now() - start;
-
-  IdleFigures figures;
-  figures.cpu_percent =
-      100.0 * std::chrono::duration<double>(run.cpuTime() - cpuBefore).count() / length.count();
-  figures.bytesPerSecond = static_cast<double>(run.bytesRead() - bytesBefore) / length.count();
-  figures.turnsPerSecond =
-      static_cast<double>(run.voluntarySwitches() - switchesBefore) / length.count();
   figures.longestClockLag = longestLag;
   figures.longestTurn = longestPollGap(run, 2s);
 
@@ -271,6 +283,20 @@ IdleFigures measureIdle(const Setup& setup, IdleStage stage) {
     require(run.waitFor(menuShown, kPaintTimeout).has_value(), "the closing menu did not show");
   }
   exitFromMenu(run);
+  return figures;
+}
+
+IdleFigures measureIdleReference(const Setup& setup) {
+  RunOptions options;
+  options.program = setup.floor;
+  options.arguments = {"--clock"};
+  options.directory = setup.workspace;
+  PtyRun run(options);
+  run.readFor(200ms);
+  const IdleFigures figures = watchIdle(run, setup.idleLength);
+  run.sendKeys("x");
+  const ProcessEnd end = run.waitEnd(10s);
+  require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra-floor --clock failed");
   return figures;
 }
 
@@ -351,11 +377,23 @@ ThroughputFigures measureThroughput(const Setup& setup) {
     const ProcessEnd end = run.waitEnd(120s);
     require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra did not end with 0");
     return std::pair(std::chrono::duration<double>(end.wall).count(),
-                     static_cast<double>(run.bytesRead()) / 1e6);
+                     static_cast<double>(run.bytesRead()) / 1024.0);
   };
-  std::tie(figures.vemra_s, figures.outputMegabytes) = timeVemra(fakeDateOptions(setup, "later1m"));
+  // The floor on the same file, with the same clock, right after.
+  const auto timeFloor = [&](RunOptions options) {
+    options.program = setup.floor;
+    options.arguments = {(options.directory / "app.txt").string()};
+    options.emulate = false;
+    PtyRun run(options);
+    const ProcessEnd end = run.waitEnd(120s);
+    require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra-floor failed");
+    return std::chrono::duration<double>(end.wall).count();
+  };
+  std::tie(figures.vemra_s, figures.outputKibibytes) = timeVemra(fakeDateOptions(setup, "later1m"));
+  figures.floor_s = timeFloor(fakeDateOptions(setup, "later1m"));
   if (fs::exists(drive(setup, "today1m"))) {
     figures.vemraRealClock_s = timeVemra(vemraOptions(setup, "today1m")).first;
+    figures.floorRealClock_s = timeFloor(vemraOptions(setup, "today1m"));
   }
 
   const auto timeTool = [&](const fs::path& tool, std::vector<std::string> arguments) {

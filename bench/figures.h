@@ -14,6 +14,7 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 struct Setup {
   std::filesystem::path vemra;
+  std::filesystem::path floor;  // vemra-floor, the least pass over an appointment file
   std::filesystem::path fakeTimeLibrary;
   std::filesystem::path workspace;  // holds one drive directory per appointment file
   std::chrono::seconds idleLength{10};
@@ -28,12 +29,14 @@ struct IdleFigures {
   double cpu_percent = 0;
   double bytesPerSecond = 0;
   Milliseconds longestClockLag{};           // the clock text's change seen late by this much
-  double turnsPerSecond = 0;                // voluntary context switches a second
+  double wakeUpsPerSecond = 0;              // voluntary context switches a second, all threads
   std::optional<Milliseconds> longestTurn;  // between two key polls, by strace
 };
 
 enum class IdleStage { ClosingMenu, PagingPrompt };
 IdleFigures measureIdle(const Setup& setup, IdleStage stage);
+// The same figures of vemra-floor --clock: a clock of seconds that sleeps between its changes.
+IdleFigures measureIdleReference(const Setup& setup);
 
 // Key to screen change at the paging prompt: setup.keys keys in one run, each starting a
 // continuation page.
@@ -49,8 +52,10 @@ StartupFigures measureStartup(const Setup& setup);
 
 struct ThroughputFigures {
   double vemra_s = 0;  // with the wall clock faked to a May, all records in later months
-  double outputMegabytes = 0;
+  double floor_s = 0;  // vemra-floor on the same file, the same clock
+  double outputKibibytes = 0;
   std::optional<double> vemraRealClock_s;  // the real clock, all records listed as plain lines
+  std::optional<double> floorRealClock_s;
   double cat_s = 0;
   double wc_s = 0;
 };

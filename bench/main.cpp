@@ -1,7 +1,7 @@
 // vemra-bench: measures the vemra binary on a pseudo-terminal and prints one table of figures.
 //
-// Usage: vemra-bench --vemra PATH --faketime LIBRARY [--runs N] [--keys N] [--idle-seconds S]
-//                    [--only idle,latency,startup,throughput,memory]
+// Usage: vemra-bench --vemra PATH --floor PATH --faketime LIBRARY [--runs N] [--keys N]
+//                    [--idle-seconds S] [--only idle,latency,startup,throughput,memory]
 // Times are the median of --runs runs, with the least and the greatest; latencies are over
 // --keys keys. Nothing here fails on a slow machine: the last column only says whether a figure
 // meets its goal.
@@ -33,6 +33,7 @@ struct Row {
   std::string greatest;
   std::string goal;
   bool met = true;
+  std::string reference;  // what the figure is set against: the floor, cat, the least wake-ups
 };
 
 struct Summary {
@@ -70,33 +71,38 @@ Row timedRow(const std::string& figure, const std::vector<double>& values, int d
           number(summary.least, decimals),
           number(summary.greatest, decimals),
           goalText,
-          summary.median < goal};
+          summary.median < goal,
+          ""};
 }
 
 Row singleRow(const std::string& figure, double value, int decimals, double goal,
               const std::string& goalText) {
-  return {figure, number(value, decimals), "", "", goalText, value < goal};
+  return {figure, number(value, decimals), "", "", goalText, value < goal, ""};
 }
 
 void printTable(const std::vector<Row>& rows) {
   std::size_t width = std::string("figure").size();
+  std::size_t referenceWidth = std::string("reference").size();
   for (const Row& row : rows) {
     width = std::max(width, row.figure.size());
+    referenceWidth = std::max(referenceWidth, row.reference.size());
   }
   const auto line = [&](const std::string& figure, const std::string& median,
                         const std::string& least, const std::string& greatest,
-                        const std::string& goal, const std::string& met) {
-    std::cout << bench::printed("| %-*s | %9s | %9s | %9s | %-10s | %-4s |\n",
+                        const std::string& goal, const std::string& met,
+                        const std::string& reference) {
+    std::cout << bench::printed("| %-*s | %9s | %9s | %9s | %-10s | %-4s | %-*s |\n",
                                 static_cast<int>(width), figure.c_str(), median.c_str(),
-                                least.c_str(), greatest.c_str(), goal.c_str(), met.c_str());
+                                least.c_str(), greatest.c_str(), goal.c_str(), met.c_str(),
+                                static_cast<int>(referenceWidth), reference.c_str());
   };
-  line("figure", "median", "min", "max", "goal", "met");
+  line("figure", "median", "min", "max", "goal", "met", "reference");
   std::cout << "|" << std::string(width + 2, '-') << "|" << std::string(11, '-') << "|"
             << std::string(11, '-') << "|" << std::string(11, '-') << "|" << std::string(12, '-')
-            << "|" << std::string(6, '-') << "|\n";
+            << "|" << std::string(6, '-') << "|" << std::string(referenceWidth + 2, '-') << "|\n";
   for (const Row& row : rows) {
     line(row.figure, row.median, row.least, row.greatest, row.goal,
-         row.goal.empty() ? "" : (row.met ? "yes" : "NO"));
+         row.goal.empty() ? "" : (row.met ? "yes" : "NO"), row.reference);
   }
 }
 
@@ -119,14 +125,20 @@ std::vector<double> field(const std::vector<T>& results, F&& get) {
 }
 
 void addIdleRows(std::vector<Row>& rows, const bench::Setup& setup, bench::IdleStage stage,
-                 const std::string& where) {
+                 const std::string& where, const Summary& referenceCpu,
+                 const Summary& referenceWakeUps) {
   std::cerr << "measuring: idle at the " << where << "\n";
   const auto results =
       repeat<bench::IdleFigures>(setup.runs, [&] { return bench::measureIdle(setup, stage); });
   using bench::IdleFigures;
   rows.push_back(timedRow("idle CPU, " + where + " (% of a core)",
-                          field(results, [](const IdleFigures& f) { return f.cpu_percent; }), 2,
-                          1.0, "< 1"));
+                          field(results, [](const IdleFigures& f) { return f.cpu_percent; }), 3,
+                          0.02, "< 0.02"));
+  rows.back().reference = "clock loop " + number(referenceCpu.median, 3);
+  rows.push_back(timedRow("wake-ups a second, " + where + ", all threads",
+                          field(results, [](const IdleFigures& f) { return f.wakeUpsPerSecond; }),
+                          2, 1.2 + 1e-9, "<= 1.2"));
+  rows.back().reference = "clock loop " + number(referenceWakeUps.median, 2);
   rows.push_back(timedRow("idle output, " + where + " (bytes/s)",
                           field(results, [](const IdleFigures& f) { return f.bytesPerSecond; }), 1,
                           100.0, "< 100"));
@@ -136,14 +148,10 @@ void addIdleRows(std::vector<Row>& rows, const bench::Setup& setup, bench::IdleS
                20.0, "< 20"));
   if (std::all_of(results.begin(), results.end(),
                   [](const IdleFigures& f) { return f.longestTurn.has_value(); })) {
-    rows.push_back(
-        timedRow("longest turn, " + where + ", strace (ms)",
-                 field(results, [](const IdleFigures& f) { return f.longestTurn->count(); }), 1,
-                 20.0, "< 20"));
+    rows.push_back(timedRow(
+        "longest gap between polls, " + where + ", strace (ms)",
+        field(results, [](const IdleFigures& f) { return f.longestTurn->count(); }), 0, 1e9, ""));
   }
-  rows.push_back(timedRow("voluntary sleeps a second, " + where,
-                          field(results, [](const IdleFigures& f) { return f.turnsPerSecond; }), 0,
-                          1e9, ""));
 }
 
 void addLatencyRows(std::vector<Row>& rows, const std::string& what,
@@ -155,13 +163,14 @@ void addLatencyRows(std::vector<Row>& rows, const std::string& what,
   const Summary summary = summarise(values);
   const std::string count = bench::printed(" (%zu keys, ms)", values.size());
   rows.push_back({what + " median" + count, number(summary.median, 2), number(summary.least, 2),
-                  number(summary.greatest, 2), "< 5", summary.median < 5.0});
+                  number(summary.greatest, 2), "< 5", summary.median < 5.0, ""});
   const double p99 = percentile(values, 0.99);
   rows.push_back(singleRow(what + " 99th percentile" + count, p99, 2, 20.0, "< 20"));
 }
 
 int usage() {
-  std::cerr << "usage: vemra-bench --vemra PATH --faketime LIBRARY [--runs N] [--keys N] "
+  std::cerr << "usage: vemra-bench --vemra PATH --floor PATH --faketime LIBRARY [--runs N] "
+               "[--keys N] "
                "[--idle-seconds S] [--only idle,latency,startup,throughput,memory]\n";
   return 2;
 }
@@ -176,6 +185,8 @@ int main(int argc, char** argv) {
     const std::string value = argv[index + 1];
     if (option == "--vemra") {
       setup.vemra = fs::absolute(value);
+    } else if (option == "--floor") {
+      setup.floor = fs::absolute(value);
     } else if (option == "--faketime") {
       setup.fakeTimeLibrary = value;
     } else if (option == "--runs") {
@@ -194,7 +205,8 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (argc % 2 == 0 || setup.vemra.empty() || setup.fakeTimeLibrary.empty()) {
+  if (argc % 2 == 0 || setup.vemra.empty() || setup.floor.empty() ||
+      setup.fakeTimeLibrary.empty()) {
     return usage();
   }
   const auto wanted = [&](const std::string& group) {
@@ -213,8 +225,18 @@ int main(int argc, char** argv) {
   try {
     bench::writeDrives(setup);
     if (wanted("idle")) {
-      addIdleRows(rows, setup, bench::IdleStage::ClosingMenu, "closing menu");
-      addIdleRows(rows, setup, bench::IdleStage::PagingPrompt, "paging prompt");
+      std::cerr << "measuring: idle reference (vemra-floor --clock)\n";
+      const auto reference = repeat<bench::IdleFigures>(
+          setup.runs, [&] { return bench::measureIdleReference(setup); });
+      using bench::IdleFigures;
+      const Summary referenceCpu =
+          summarise(field(reference, [](const IdleFigures& f) { return f.cpu_percent; }));
+      const Summary referenceWakeUps =
+          summarise(field(reference, [](const IdleFigures& f) { return f.wakeUpsPerSecond; }));
+      addIdleRows(rows, setup, bench::IdleStage::ClosingMenu, "closing menu", referenceCpu,
+                  referenceWakeUps);
+      addIdleRows(rows, setup, bench::IdleStage::PagingPrompt, "paging prompt", referenceCpu,
+                  referenceWakeUps);
     }
     if (wanted("latency")) {
       std::cerr << "measuring: key latency\n";
@@ -243,26 +265,36 @@ int main(int argc, char** argv) {
       const auto results = repeat<bench::ThroughputFigures>(
           setup.runs, [&] { return bench::measureThroughput(setup); });
       using bench::ThroughputFigures;
-      rows.push_back(timedRow("1,000,000 records: vemra run (s)",
-                              field(results, [](const ThroughputFigures& f) { return f.vemra_s; }),
-                              3, 0.5, "< 0.5"));
+      const auto value = [&](auto get) { return field(results, get); };
+      const auto best = [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+      };
+      const auto addPass = [&](const std::string& clock, const std::vector<double>& vemra,
+                               const std::vector<double>& floor) {
+        rows.push_back(
+            timedRow("1,000,000 records: vemra run, " + clock + " (s)", vemra, 3, 1e9, ""));
+        rows.back().reference = "floor " + number(summarise(floor).median, 3);
+        rows.push_back(singleRow("1,000,000 records: vemra / floor, best runs, " + clock,
+                                 best(vemra) / best(floor), 2, 1.5 + 1e-9, "<= 1.5"));
+        rows.back().reference =
+            "best " + number(best(vemra), 3) + " s / " + number(best(floor), 3) + " s";
+      };
       if (std::all_of(results.begin(), results.end(),
                       [](const ThroughputFigures& f) { return f.vemraRealClock_s.has_value(); })) {
-        rows.push_back(
-            timedRow("1,000,000 records: vemra run, real clock (s)",
-                     field(results, [](const ThroughputFigures& f) { return *f.vemraRealClock_s; }),
-                     3, 0.5, "< 0.5"));
+        addPass("real clock", value([](const ThroughputFigures& f) { return *f.vemraRealClock_s; }),
+                value([](const ThroughputFigures& f) { return *f.floorRealClock_s; }));
       }
-      rows.push_back(
-          timedRow("1,000,000 records: terminal output (MB)",
-                   field(results, [](const ThroughputFigures& f) { return f.outputMegabytes; }), 3,
-                   2.0, "< 2"));
+      addPass("faked clock", value([](const ThroughputFigures& f) { return f.vemra_s; }),
+              value([](const ThroughputFigures& f) { return f.floor_s; }));
+      rows.push_back(timedRow("1,000,000 records: terminal output (KiB)",
+                              value([](const ThroughputFigures& f) { return f.outputKibibytes; }),
+                              1, 16.0, "< 16"));
       rows.push_back(timedRow("1,000,000 records: cat to the pty (s)",
-                              field(results, [](const ThroughputFigures& f) { return f.cat_s; }), 3,
-                              1e9, ""));
+                              value([](const ThroughputFigures& f) { return f.cat_s; }), 3, 1e9,
+                              ""));
       rows.push_back(timedRow("1,000,000 records: wc -l (s)",
-                              field(results, [](const ThroughputFigures& f) { return f.wc_s; }), 3,
-                              1e9, ""));
+                              value([](const ThroughputFigures& f) { return f.wc_s; }), 3, 1e9,
+                              ""));
     }
     if (wanted("memory")) {
       std::cerr << "measuring: memory\n";

@@ -46,8 +46,8 @@ Clock::duration timevalDuration(const timeval& value) {
 }
 
 // The value of a "Name:   value kB" line of /proc/PID/status.
-long statusField(pid_t pid, std::string_view name) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+long statusField(const std::filesystem::path& statusFile, std::string_view name) {
+  std::ifstream status(statusFile);
   std::string line;
   while (std::getline(status, line)) {
     if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':') {
@@ -205,11 +205,16 @@ Clock::duration PtyRun::cpuTime() const {
 }
 
 long PtyRun::voluntarySwitches() const {
-  return statusField(pid(), "voluntary_ctxt_switches");
+  long total = 0;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid()) + "/task")) {
+    total += std::max(0L, statusField(task.path() / "status", "voluntary_ctxt_switches"));
+  }
+  return total;
 }
 
 long PtyRun::peakRss_kb() const {
-  return statusField(pid(), "VmHWM");
+  return statusField("/proc/" + std::to_string(pid()) + "/status", "VmHWM");
 }
 
 ProcessEnd PtyRun::waitEnd(Clock::duration timeout) {

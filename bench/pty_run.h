@@ -72,7 +72,8 @@ class PtyRun {
 
   // user + system CPU time so far of all the program's threads, from /proc (nanoseconds).
   Clock::duration cpuTime() const;
-  // Voluntary context switches so far, from /proc.
+  // Voluntary context switches so far of all the program's threads, from /proc: how often it
+  // went to sleep, and so about how often it woke.
   long voluntarySwitches() const;
   // The peak resident set of the running program image (VmHWM), in kB.
   long peakRss_kb() const;

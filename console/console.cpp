@@ -23,7 +23,11 @@ Console::Console(ConsolePorts ports)
     : ports_(ports), screen_(screenBell_), tones_(ports.speaker, ports.clock) {}
 
 platform::ScreenView Console::view(platform::CursorMark mark) const {
-  return {screen_.cells(), screen_.cursorRow(), screen_.cursorColumn(), mark,
+  return {screen_.storedRows(),
+          screen_.firstStoredRow(),
+          screen_.cursorRow(),
+          screen_.cursorColumn(),
+          mark,
           static_cast<std::uint8_t>(screen_.colours().border)};
 }
 

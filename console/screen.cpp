@@ -1,6 +1,9 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "console/failure.h"
@@ -15,6 +18,7 @@ constexpr int kPendingWrapColumn = kLastColumn + 1;
 constexpr int kBottomRow = platform::kScreenRows;
 constexpr int kZoneWidth = 14;
 constexpr int kTabWidth = 8;
+static_assert(kLastScrollingRow == kBottomRow - 1, "the ring holds every row but the last");
 
 namespace code {
 constexpr std::uint8_t kBell = 7;
@@ -29,22 +33,81 @@ constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
 }  // namespace code
 
-// The codes that act instead of showing as glyphs when printed.
-constexpr bool actsAsControl(std::uint8_t byte) {
-  switch (byte) {
-    case code::kBell:
-    case code::kTab:
-    case code::kLineFeed:
-    case code::kHome:
-    case code::kFormFeed:
-    case code::kCarriageReturn:
-    case code::kCursorRight:
-    case code::kCursorLeft:
-    case code::kCursorUp:
-    case code::kCursorDown:
-      return true;
-    default:
-      return false;
+// The codes that act instead of showing as glyphs when printed, as bits of the codes below 32.
+constexpr std::uint32_t kControlCodes =
+    1U << code::kBell | 1U << code::kTab | 1U << code::kLineFeed | 1U << code::kHome |
+    1U << code::kFormFeed | 1U << code::kCarriageReturn | 1U << code::kCursorRight |
+    1U << code::kCursorLeft | 1U << code::kCursorUp | 1U << code::kCursorDown;
+
+constexpr bool actsAsControl(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  return byte < 32 && ((kControlCodes >> byte) & 1U) != 0;
+}
+
+// Where the first control code in the text stands, or its size. Eight bytes are looked at a
+// time: only a word holding a byte below 32 needs a closer look.
+std::size_t firstControl(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  constexpr std::uint64_t kSpaces = 0x20 * kOnes;
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (((word - kSpaces) & ~word & kHighBits) != 0) {
+      break;
+    }
+  }
+  for (; at < text.size(); ++at) {
+    if (actsAsControl(text[at])) {
+      return at;
+    }
+  }
+  return text.size();
+}
+
+// Cells are two bytes, glyph then attribute. Runs of them are written four cells to a 64-bit
+// word: a long listing writes tens of cells for every record.
+static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, glyph) == 0 &&
+              offsetof(platform::Cell, attribute) == 1);
+static_assert(std::endian::native == std::endian::little, "cells are packed as little-endian");
+
+constexpr std::uint64_t kEveryCell = 0x0001000100010001ULL;
+
+// Four glyph bytes spread out to the glyph bytes of four cells.
+constexpr std::uint64_t spreadGlyphs(std::uint32_t glyphs) {
+  std::uint64_t spread = glyphs;
+  spread = (spread | spread << 16) & 0x0000FFFF0000FFFFULL;
+  return (spread | spread << 8) & 0x00FF00FF00FF00FFULL;
+}
+
+void storeWord(unsigned char* out, std::uint64_t cells) {
+  std::memcpy(out, &cells, sizeof cells);
+}
+
+void copyGlyphs(platform::Cell* cells, const char* glyphs, int count, std::uint8_t attribute) {
+  auto* out = reinterpret_cast<unsigned char*>(cells);
+  const std::uint64_t attributes = kEveryCell * attribute << 8;
+  const int whole = count / 4 * 4;
+  for (int i = 0; i < whole; i += 4) {
+    std::uint32_t four = 0;
+    std::memcpy(&four, glyphs + i, sizeof four);
+    storeWord(out + 2 * i, spreadGlyphs(four) | attributes);
+  }
+  for (int i = whole; i < count; ++i) {
+    cells[i] = {static_cast<std::uint8_t>(glyphs[i]), attribute};
+  }
+}
+
+void fillCells(platform::Cell* cells, int count, platform::Cell cell) {
+  auto* out = reinterpret_cast<unsigned char*>(cells);
+  const std::uint64_t four = kEveryCell * (cell.glyph | cell.attribute << 8);
+  const int whole = count / 4 * 4;
+  for (int i = 0; i < whole; i += 4) {
+    storeWord(out + 2 * i, four);
+  }
+  for (int i = whole; i < count; ++i) {
+    cells[i] = cell;
   }
 }
 
@@ -61,6 +124,14 @@ void requireInRange(std::optional<int> value, int lowest, int highest) {
 }  // namespace
 
 Screen::Screen(ScreenBell& bell) : bell_(bell) {}
+
+platform::CellGrid Screen::cells() const {
+  platform::CellGrid grid;
+  for (int row = 1; row <= kBottomRow; ++row) {
+    grid[row - 1] = this->row(row);
+  }
+  return grid;
+}
 
 std::uint8_t Screen::attribute() const {
   const int foreground = colours_.foreground % 16;
@@ -107,9 +178,7 @@ void Screen::printItem(std::string_view text, PrintSeparator separator) {
   }
   // Runs of glyphs go into the row in one piece; each control code is acted on by itself.
   while (!text.empty()) {
-    const auto control = std::ranges::find_if(
-        text, [](char c) { return actsAsControl(static_cast<std::uint8_t>(c)); });
-    const auto glyphs = static_cast<std::size_t>(control - text.begin());
+    const std::size_t glyphs = firstControl(text);
     writeGlyphRun(text.substr(0, glyphs));
     if (glyphs == text.size()) {
       break;
@@ -145,7 +214,7 @@ void Screen::writeGlyph(std::uint8_t byte) {
   if (column_ == kPendingWrapColumn) {
     lineEnd();
   }
-  cells_[row_ - 1][column_ - 1] = {byte, attribute()};
+  rowAt(row_)[column_ - 1] = {byte, attribute()};
   ++column_;
 }
 
@@ -157,10 +226,7 @@ void Screen::writeGlyphRun(std::string_view glyphs) {
     }
     const std::size_t fit =
         std::min(glyphs.size(), static_cast<std::size_t>(kPendingWrapColumn - column_));
-    platform::Cell* cell = &cells_[row_ - 1][column_ - 1];
-    for (std::size_t i = 0; i < fit; ++i) {
-      cell[i] = {static_cast<std::uint8_t>(glyphs[i]), cellAttribute};
-    }
+    copyGlyphs(&rowAt(row_)[column_ - 1], glyphs.data(), static_cast<int>(fit), cellAttribute);
     column_ += static_cast<int>(fit);
     glyphs.remove_prefix(fit);
   }
@@ -173,7 +239,7 @@ void Screen::writeBlanks(int count) {
       lineEnd();
     }
     const int fit = std::min(count, kPendingWrapColumn - column_);
-    std::fill_n(&cells_[row_ - 1][column_ - 1], fit, platform::Cell{' ', cellAttribute});
+    fillCells(&rowAt(row_)[column_ - 1], fit, platform::Cell{' ', cellAttribute});
     column_ += fit;
     count -= fit;
   }
@@ -270,13 +336,13 @@ void Screen::advanceToNextZone() {
 void Screen::blankRows(int firstRow, int lastRow) {
   const platform::Cell blank{' ', attribute()};
   for (int row = firstRow; row <= lastRow; ++row) {
-    cells_[row - 1].fill(blank);
+    fillCells(rowAt(row).data(), platform::kScreenColumns, blank);
   }
 }
 
-// Rows 2 to 24 move up one; row 25 lies outside the scrolling area.
+// Rows 2 to 24 move up one, by turning the ring; row 25 lies outside the scrolling area.
 void Screen::scrollUp() {
-  std::move(cells_.begin() + 1, cells_.begin() + kLastScrollingRow, cells_.begin());
+  firstRow_ = firstRow_ + 1 < kLastScrollingRow ? firstRow_ + 1 : 0;
   blankRows(kLastScrollingRow, kLastScrollingRow);
   ++scrollCount_;
 }

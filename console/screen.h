@@ -1,6 +1,9 @@
 // The 80x25 PC text screen as plain data, with the rules by which text is written on it: the
 // cursor and its pending wrap in column 81, zones, tab columns, line ends and scrolling of rows
 // 1 to 24, and the colour state that gives every written cell its attribute.
+//
+// Rows 1 to 24 are kept as a ring: scrolling moves the index of the first row and blanks one row,
+// so a long listing costs no copying of cells.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +36,14 @@ class Screen {
  public:
   explicit Screen(ScreenBell& bell);
 
-  const platform::CellGrid& cells() const { return cells_; }
-  const platform::Cell& cellAt(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // A copy of the cells in screen order.
+  platform::CellGrid cells() const;
+  // Row 1 to 25.
+  const platform::CellRow& row(int row) const { return rows_[storedIndex(row)]; }
+  const platform::Cell& cellAt(int row, int column) const { return this->row(row)[column - 1]; }
+  // The rows as stored, with the ring's first row: what a ScreenView carries.
+  const platform::CellGrid& storedRows() const { return rows_; }
+  int firstStoredRow() const { return firstRow_; }
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }  // 1 to 81
   const ColourState& colours() const { return colours_; }
@@ -80,9 +89,12 @@ class Screen {
   void advanceToNextZone();
   void blankRows(int firstRow, int lastRow);
   void scrollUp();
+  int storedIndex(int row) const { return platform::storedRowIndex(row - 1, firstRow_); }
+  platform::CellRow& rowAt(int row) { return rows_[storedIndex(row)]; }
 
   ScreenBell& bell_;
-  platform::CellGrid cells_{};
+  platform::CellGrid rows_{};
+  int firstRow_ = 0;  // where screen row 1 is stored
   int row_ = 1;
   int column_ = 1;
   ColourState colours_{};

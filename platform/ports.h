@@ -28,14 +28,29 @@ using CellGrid = std::array<CellRow, kScreenRows>;
 
 enum class CursorMark { Hidden, Underline, Block };
 
+// The screen's rows but the last scroll as a ring: screen row `row` (from 0) is stored at this
+// index when the ring's first row is stored at `firstStored`. The last row is never moved.
+constexpr int storedRowIndex(int row, int firstStored) {
+  constexpr int kRingRows = kScreenRows - 1;
+  if (row == kRingRows) {
+    return row;
+  }
+  const int index = firstStored + row;
+  return index < kRingRows ? index : index - kRingRows;
+}
+
 // What the screen shows right now. Rows and columns count from 1; the column is 1 to 81, where 81
 // means the last character went into column 80 and the move to the next row is still pending.
 struct ScreenView {
-  const CellGrid& cells;
+  const CellGrid& storedRows;  // in the order of storedRowIndex(), not of the screen
+  int firstStoredRow;
   int cursorRow;
   int cursorColumn;
   CursorMark cursorMark;
   std::uint8_t border;
+
+  // Screen row `row`, counted from 0.
+  const CellRow& row(int row) const { return storedRows[storedRowIndex(row, firstStoredRow)]; }
 };
 
 // Shows the screen on the terminal.

@@ -388,7 +388,11 @@ TerminalScreen::~TerminalScreen() {
 }
 
 TerminalScreen::Snapshot TerminalScreen::snapshotOf(const ScreenView& view) {
-  return {view.cells, view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
+  Snapshot snapshot{{}, view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
+  for (int row = 0; row < kScreenRows; ++row) {
+    snapshot.cells[static_cast<std::size_t>(row)] = view.row(row);
+  }
+  return snapshot;
 }
 
 // The monotonic clock to a few milliseconds, much cheaper to read than the precise one.
@@ -403,9 +407,13 @@ void TerminalScreen::take(const ScreenView& view) {
 }
 
 void TerminalScreen::changed(const ScreenView& view) {
-  // Called several times for every record of a long file: the screen is copied only when a
-  // frame is due, and the frame clock is the cheap coarse one.
-  if (released_ || frameClockNow() - lastFrame_ < kFrame) {
+  // Called several times for every record of a long file: the frame clock is looked at on the
+  // first change after a drawing and then only every few changes, and the screen is copied only
+  // when a frame is due. Such changes come microseconds apart, and every wait for a key flushes.
+  if (released_ || changesUnlooked_++ % kChangesPerClockLook != 0) {
+    return;
+  }
+  if (frameClockNow() - lastFrame_ < kFrame) {
     return;
   }
   take(view);
@@ -424,6 +432,7 @@ void TerminalScreen::flush(const ScreenView& view) {
 
 void TerminalScreen::render() {
   lastFrame_ = frameClockNow();
+  changesUnlooked_ = 0;
   if (curses_) {
     curses_->draw(*latest_);
   }

@@ -80,6 +80,8 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   std::unique_ptr<Curses> curses_;
   std::optional<Snapshot> latest_;
   std::chrono::nanoseconds lastFrame_{};
+  static constexpr int kChangesPerClockLook = 32;
+  int changesUnlooked_ = 0;
   bool released_ = false;
 };
 

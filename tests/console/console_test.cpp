@@ -34,7 +34,7 @@ class FirstCellRecorder final : public platform::ScreenSink {
  public:
   void changed(const platform::ScreenView&) override {}
   void flush(const platform::ScreenView& view) override {
-    shownFirstCells.push_back(view.cells[0][0].glyph);
+    shownFirstCells.push_back(view.row(0)[0].glyph);
   }
   std::vector<std::uint8_t> shownFirstCells;
 };

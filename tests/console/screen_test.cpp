@@ -375,7 +375,7 @@ TEST_F(ScreenTest, LineEndOnRow24ScrollsRows1To24AndLeavesRow25) {
   for (int row = 1; row <= 23; ++row) {
     EXPECT_EQ(rowText(row), std::string(80, static_cast<char>('A' + row))) << "row " << row;
   }
-  for (const Cell& cell : screen.cells()[23]) {
+  for (const Cell& cell : screen.row(24)) {
     EXPECT_EQ(cell, (Cell{' ', 0x12}));
   }
   EXPECT_EQ(rowText(25), std::string(80, 'Y'));
@@ -504,13 +504,45 @@ TEST_F(ScreenTest, ControlCodeItemAtColumn81TakesTheFitCheckLineEndFirst) {
   expectCursor(6, 2);
 }
 
+// Scrolling turns a ring of rows: after more scrolls than rows, every row must still be in its
+// place, and writing, form feed and cursor moves must reach the row shown there.
+TEST_F(ScreenTest, RowsStayInOrderAfterTheRingHasTurnedMoreThanOnce) {
+  screen.moveCursor(25, 1);
+  screen.printItem("bottom", PrintSeparator::Stay);
+  screen.moveCursor(1, 1);
+  for (int line = 1; line <= 60; ++line) {
+    screen.printItem("L" + std::to_string(line), PrintSeparator::EndOfLine);
+  }
+  EXPECT_EQ(screen.scrollCount(), 37U);
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(rowText(row, 1, 4), "L" + std::to_string(37 + row) + " ") << "row " << row;
+  }
+  EXPECT_EQ(rowText(24), std::string(80, ' '));
+  EXPECT_EQ(rowText(25, 1, 6), "bottom");
+  EXPECT_EQ(screen.cells()[0], screen.row(1));
+
+  screen.printItem(
+      "\x1e\x1e"
+      "up2",
+      PrintSeparator::Stay);
+  EXPECT_EQ(rowText(22, 1, 4), "up2 ");
+  EXPECT_EQ(rowText(23, 1, 4), "L60 ");
+  screen.printItem("\f", PrintSeparator::Stay);
+  screen.printItem("top", PrintSeparator::Stay);
+  EXPECT_EQ(rowText(1, 1, 3), "top");
+  for (int row = 2; row <= 24; ++row) {
+    EXPECT_EQ(rowText(row), std::string(80, ' ')) << "row " << row;
+  }
+  EXPECT_EQ(rowText(25, 1, 6), "bottom");
+}
+
 TEST_F(ScreenTest, FormFeedBlanksRows1To24AndKeepsRow25) {
   fillRowsWithLetters();
   screen.setColor(7, 1);
   screen.moveCursor(10, 10);
   screen.printItem("\f", PrintSeparator::Stay);
   for (int row = 1; row <= 24; ++row) {
-    for (const Cell& cell : screen.cells()[row - 1]) {
+    for (const Cell& cell : screen.row(row)) {
       ASSERT_EQ(cell, (Cell{' ', 0x17})) << "row " << row;
     }
   }

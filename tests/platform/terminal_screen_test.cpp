@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/emulated_terminal.h"
 
@@ -38,7 +39,7 @@ struct PcScreen {
       ++column;
     }
   }
-  ScreenView view() const { return {cells, cursorRow, cursorColumn, mark, border}; }
+  ScreenView view() const { return {cells, 0, cursorRow, cursorColumn, mark, border}; }
 };
 
 int indexOf(const VTermColor& colour) {
@@ -63,6 +64,28 @@ TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
   EXPECT_EQ(terminal.screen().text(1, 1, 12), U"☺←│√A \u00A0⌂•◙♪B");
   EXPECT_EQ(terminal.screen().bells(), 0);
   EXPECT_EQ(terminal.screen().text(2, 1, 3), U"   ");
+}
+
+// The Console hands over its rows as a turned ring: screen row 1 stored anywhere among the first
+// 24, the last row in its own place.
+TEST_F(TerminalScreenTest, ARingOfRowsIsDrawnInScreenOrder) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  CellGrid stored{};
+  for (int index = 0; index < kScreenRows; ++index) {
+    const std::string label = "stored " + std::to_string(index);
+    for (std::size_t column = 0; column < label.size(); ++column) {
+      stored[static_cast<std::size_t>(index)][column] =
+          Cell{static_cast<std::uint8_t>(label[column]), 0x07};
+    }
+  }
+  screen.flush({stored, 5, 1, 1, CursorMark::Hidden, 0});
+  terminal.pump();
+  EXPECT_EQ(terminal.text(1, 1, 8), U"stored 5");
+  EXPECT_EQ(terminal.text(19, 1, 9), U"stored 23");
+  EXPECT_EQ(terminal.text(20, 1, 8), U"stored 0");
+  EXPECT_EQ(terminal.text(24, 1, 8), U"stored 4");
+  EXPECT_EQ(terminal.text(25, 1, 9), U"stored 24");
 }
 
 TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal) {
@@ -196,6 +219,29 @@ TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
   screen.changed(pc.view());
   terminal.pump();
   EXPECT_EQ(terminal.screen().text(1, 1, 5), U"third");
+}
+
+// A long burst of changes with no flush, as a long listing makes: frames keep coming, so what the
+// terminal shows at the end was written within the last two frames.
+TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  std::vector<std::chrono::steady_clock::time_point> writtenAt;
+  const auto end = std::chrono::steady_clock::now() + 8 * TerminalScreen::kFrame;
+  while (std::chrono::steady_clock::now() < end) {
+    pc.write(1, 1, std::to_string(1000000 + writtenAt.size()));
+    writtenAt.push_back(std::chrono::steady_clock::now());
+    screen.changed(pc.view());
+  }
+  terminal.pump();
+  std::string shown;
+  for (const char32_t glyph : terminal.text(1, 1, 7)) {
+    shown.push_back(static_cast<char>(glyph));
+  }
+  const std::size_t change = std::stoul(shown) - 1000000;
+  ASSERT_LT(change, writtenAt.size());
+  EXPECT_GE(writtenAt[change], end - 2 * TerminalScreen::kFrame);
 }
 
 TEST_F(TerminalScreenTest, TheCursorMarkShowsOnlyWhenAsked) {
