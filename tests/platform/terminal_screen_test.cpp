@@ -81,11 +81,11 @@ TEST_F(TerminalScreenTest, ARingOfRowsIsDrawnInScreenOrder) {
   }
   screen.flush({stored, 5, 1, 1, CursorMark::Hidden, 0});
   terminal.pump();
-  EXPECT_EQ(terminal.text(1, 1, 8), U"stored 5");
-  EXPECT_EQ(terminal.text(19, 1, 9), U"stored 23");
-  EXPECT_EQ(terminal.text(20, 1, 8), U"stored 0");
-  EXPECT_EQ(terminal.text(24, 1, 8), U"stored 4");
-  EXPECT_EQ(terminal.text(25, 1, 9), U"stored 24");
+  EXPECT_EQ(terminal.screen().text(1, 1, 8), U"stored 5");
+  EXPECT_EQ(terminal.screen().text(19, 1, 9), U"stored 23");
+  EXPECT_EQ(terminal.screen().text(20, 1, 8), U"stored 0");
+  EXPECT_EQ(terminal.screen().text(24, 1, 8), U"stored 4");
+  EXPECT_EQ(terminal.screen().text(25, 1, 9), U"stored 24");
 }
 
 TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal) {
@@ -236,7 +236,7 @@ TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
   }
   terminal.pump();
   std::string shown;
-  for (const char32_t glyph : terminal.text(1, 1, 7)) {
+  for (const char32_t glyph : terminal.screen().text(1, 1, 7)) {
     shown.push_back(static_cast<char>(glyph));
   }
   const std::size_t change = std::stoul(shown) - 1000000;
