@@ -15,7 +15,8 @@ bool isVirtualConsole(int fd) {
   return ioctl(fd, KDGKBTYPE, &type) == 0;
 }
 
-// The console's lock flags (LED_CAP, LED_NUM, LED_SCR) for the lock bits of a PC status byte.
+}  // namespace
+
 unsigned consoleLockFlags(std::uint8_t lockByte) {
   unsigned flags = 0;
   if (lockByte & kCapsLockBit) {
@@ -29,8 +30,6 @@ unsigned consoleLockFlags(std::uint8_t lockByte) {
   }
   return flags;
 }
-
-}  // namespace
 
 TerminalKeyboardLocks::TerminalKeyboardLocks(int ttyFd)
     : ttyFd_(ttyFd), virtualConsole_(isVirtualConsole(ttyFd)) {}

@@ -9,6 +9,11 @@
 
 namespace vemra::platform {
 
+// The virtual console's lock flags (LED_CAP, LED_NUM, LED_SCR) for the lock bits of a PC
+// keyboard status byte: bit 6 Caps Lock, bit 5 Num Lock, bit 4 Scroll Lock. Other bits (Insert,
+// the shift keys) have no flag.
+unsigned consoleLockFlags(std::uint8_t lockByte);
+
 class TerminalKeyboardLocks final : public KeyboardLocks {
  public:
   explicit TerminalKeyboardLocks(int ttyFd);

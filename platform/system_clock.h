@@ -1,5 +1,5 @@
-// The machine's clocks: local wall-clock time for dates and times of day, the steady clock for
-// tone timing.
+// The machine's clocks: the wall clock in the local time zone (TZ) for dates and times of day,
+// and the steady clock that the tone timer waits on.
 #pragma once
 
 #include <chrono>
@@ -11,7 +11,8 @@ namespace vemra::platform {
 
 class SystemClock final : public Clock {
  public:
-  // The local time of the system's time zone, read anew on every call.
+  // The wall clock is read on every call; its date and time of day are worked out again only
+  // when the second has changed since the last call.
   LocalTime now() override;
   std::chrono::steady_clock::time_point monotonicNow() override;
   // Sleeps until the steady clock reaches `when`; returns at once when it already has.

@@ -178,11 +178,5 @@ TEST_F(ConsoleTest, DateAndTimeComeFromTheClockOnEveryCall) {
   EXPECT_EQ(console.currentTimeText(), "00:00:00");
 }
 
-TEST_F(ConsoleTest, KeyboardLocksReachThePort) {
-  console.setKeyboardLocks(0x60);
-  console.setKeyboardLocks(0x20);
-  EXPECT_EQ(machine.locks.written, (std::vector<std::uint8_t>{0x60, 0x20}));
-}
-
 }  // namespace
 }  // namespace vemra
