@@ -58,9 +58,16 @@ std::optional<std::filesystem::path> matchingEntry(const std::filesystem::path& 
 Drive::Drive(std::filesystem::path root) : root_(std::move(root)) {}
 
 Drive Drive::fromEnvironment() {
-  const char* root = std::getenv("VEMRA_DRIVE");
-  return Drive(root != nullptr && *root != '\0' ? std::filesystem::path(root)
-                                                : std::filesystem::path("/"));
+  return Drive(chooseRoot(std::getenv("VEMRA_DRIVE"), std::getenv("HOME")));
+}
+
+std::filesystem::path Drive::chooseRoot(const char* vemraDrive, const char* home) {
+  for (const char* root : {vemraDrive, home}) {
+    if (root != nullptr && *root != '\0') {
+      return root;
+    }
+  }
+  return "/";
 }
 
 std::filesystem::path Drive::complete(std::string_view dosPath) const {

@@ -1,5 +1,5 @@
 // The current drive: a directory of the Linux file system that stands for the root of the DOS
-// drive. It is named by VEMRA_DRIVE, or is / when that is unset.
+// drive. It is named by VEMRA_DRIVE; without it, it is the home folder (HOME), or else /.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +12,9 @@ class Drive {
   explicit Drive(std::filesystem::path root);
   // The drive named by the environment.
   static Drive fromEnvironment();
+  // The root that the values of VEMRA_DRIVE and HOME choose: the first that is set and not
+  // empty, or else /. A null pointer stands for a variable that is not set.
+  static std::filesystem::path chooseRoot(const char* vemraDrive, const char* home);
 
   const std::filesystem::path& root() const { return root_; }
 

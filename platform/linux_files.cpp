@@ -27,6 +27,10 @@ int openError(int error, const std::filesystem::path& path) {
   return error;
 }
 
+bool isMissing(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
+
 bool isRegularFile(int fd) {
   struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -48,14 +52,20 @@ FileNumber LinuxFiles::openForReading(std::string_view dosPath) {
   // program; only a regular file is read, and blocking is restored for it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    throwError(openError(errno, path));
+    failOpen(path, openError(errno, path));
   }
   if (!isRegularFile(fd) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
-    throwError(EACCES);
+    failOpen(path, EACCES);
   }
   open_.push_back(fd);
   return fd;
+}
+
+void LinuxFiles::failOpen(const std::filesystem::path& path, int error) {
+  leavingNote_ = (isMissing(error) ? "no " : "cannot read ") + path.filename().string() + " in " +
+                 path.parent_path().string() + " (set VEMRA_DRIVE to read another folder)";
+  throwError(error);
 }
 
 std::size_t LinuxFiles::readBlock(FileNumber file, std::span<char> block) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,9 +28,16 @@ class LinuxFiles final : public DriveFiles {
   std::size_t readBlock(FileNumber file, std::span<char> block) override;
   void closeAll() override;
 
+  // After an open that failed, the line that tells the user which file was looked for, in which
+  // folder, and how to choose another: for standard error once the terminal is put back.
+  const std::optional<std::string>& leavingNote() const { return leavingNote_; }
+
  private:
+  [[noreturn]] void failOpen(const std::filesystem::path& path, int error);
+
   Drive drive_;
   std::vector<int> open_;
+  std::optional<std::string> leavingNote_;
 };
 
 }  // namespace vemra::platform

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,17 +44,23 @@ void LinuxMachineRelease::letGo() {
   speaker_.close();
   screen_.release();
   session_.restore();
+  if (const auto& note = files_.leavingNote()) {
+    // Only an end follows a failed open, never another program, so ignoring SIGPIPE here keeps a
+    // closed standard error from changing how the program ends.
+    ::signal(SIGPIPE, SIG_IGN);
+    std::fprintf(stderr, "vemra: %s\n", note->c_str());
+  }
 }
 
 LinuxMachine::LinuxMachine(int argc, char** argv)
-    : screen_(STDOUT_FILENO),                 // draws on standard output
-      locks_(STDIN_FILENO),                   // the lock state of the keyboard
-      ttyKeys_(STDIN_FILENO, locks_),         // keys from standard input, read with the locks
-      keys_(ttyKeys_, screen_),               // redraws the screen while waiting for keys
-      speaker_(screen_),                      // rings the terminal's bell
-      release_(speaker_, screen_, session_),  // let go of before the process is left
-      process_(argumentsAfterName(argc, argv), release_),
-      files_(Drive::fromEnvironment()) {
+    : screen_(STDOUT_FILENO),            // draws on standard output
+      locks_(STDIN_FILENO),              // the lock state of the keyboard
+      ttyKeys_(STDIN_FILENO, locks_),    // keys from standard input, read with the locks
+      keys_(ttyKeys_, screen_),          // redraws the screen while waiting for keys
+      speaker_(screen_),                 // rings the terminal's bell
+      files_(Drive::fromEnvironment()),  // the drive's files, for reading
+      release_(speaker_, screen_, session_, files_),  // let go of before the process is left
+      process_(argumentsAfterName(argc, argv), release_) {
   session_.setLeavingBytes(screen_.leavingBytes());
   // ncurses set the terminal to its own modes; the keyboard reader needs raw input.
   session_.applyRawInput();

@@ -34,11 +34,13 @@ class RedrawingKeys final : public KeySource {
 };
 
 // Lets go of the machine before the process is left: the sound device closed, the screen
-// released, the terminal's modes and signals put back.
+// released, the terminal's modes and signals put back; then the files' note, if they have one,
+// written to standard error.
 class LinuxMachineRelease final : public MachineRelease {
  public:
-  LinuxMachineRelease(AlsaSpeaker& speaker, TerminalScreen& screen, TerminalSession& session)
-      : speaker_(speaker), screen_(screen), session_(session) {}
+  LinuxMachineRelease(AlsaSpeaker& speaker, TerminalScreen& screen, TerminalSession& session,
+                      const LinuxFiles& files)
+      : speaker_(speaker), screen_(screen), session_(session), files_(files) {}
 
   void letGo() override;
 
@@ -46,6 +48,7 @@ class LinuxMachineRelease final : public MachineRelease {
   AlsaSpeaker& speaker_;
   TerminalScreen& screen_;
   TerminalSession& session_;
+  const LinuxFiles& files_;
 };
 
 class LinuxMachine {
@@ -71,9 +74,9 @@ class LinuxMachine {
   RedrawingKeys keys_;
   AlsaSpeaker speaker_;
   SystemClock clock_;
+  LinuxFiles files_;
   LinuxMachineRelease release_;
   LinuxProcess process_;
-  LinuxFiles files_;
 };
 
 }  // namespace vemra::platform

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 namespace vemra::platform {
 namespace {
@@ -57,17 +59,55 @@ TEST_F(DriveTest, ParentPartsStopAtTheRoot) {
   EXPECT_EQ(drive.complete("\\old\\..\\.\\week.txt"), root_ / "Notes" / "Week.Txt");
 }
 
-TEST_F(DriveTest, TheEnvironmentNamesTheRoot) {
-  const char* saved = std::getenv("VEMRA_DRIVE");
-  const std::string savedValue = saved ? saved : "";
-  ::setenv("VEMRA_DRIVE", root_.c_str(), 1);
-  EXPECT_EQ(Drive::fromEnvironment().root(), root_);
-  EXPECT_EQ(Drive::fromEnvironment().complete("\\App.txt"), root_ / "APP.TXT");
-  ::unsetenv("VEMRA_DRIVE");
-  EXPECT_EQ(Drive::fromEnvironment().root(), fs::path("/"));
-  if (saved) {
-    ::setenv("VEMRA_DRIVE", savedValue.c_str(), 1);
+TEST(DriveRoot, VemraDriveThenHomeThenTheRootFolder) {
+  const struct {
+    const char* vemraDrive;
+    const char* home;
+    fs::path root;
+  } cases[] = {
+      {"/data/drive", "/home/ann", "/data/drive"},
+      {"/data/drive", nullptr, "/data/drive"},
+      {"", "/home/ann", "/home/ann"},
+      {nullptr, "/home/ann", "/home/ann"},
+      {nullptr, "", "/"},
+      {"", nullptr, "/"},
+      {nullptr, nullptr, "/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.vemraDrive ? c.vemraDrive : "(unset)") + " / " +
+                 (c.home ? c.home : "(unset)"));
+    EXPECT_EQ(Drive::chooseRoot(c.vemraDrive, c.home), c.root);
   }
+}
+
+// Sets an environment variable, or unsets it for a null value, until the end of the scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(DriveTest, TheEnvironmentNamesTheRoot) {
+  {
+    const ScopedVariable drive("VEMRA_DRIVE", root_.c_str());
+    const ScopedVariable home("HOME", "/nowhere");
+    EXPECT_EQ(Drive::fromEnvironment().root(), root_);
+    EXPECT_EQ(Drive::fromEnvironment().complete("\\App.txt"), root_ / "APP.TXT");
+  }
+  const ScopedVariable drive("VEMRA_DRIVE", nullptr);
+  const ScopedVariable home("HOME", root_.c_str());
+  EXPECT_EQ(Drive::fromEnvironment().root(), root_);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -156,6 +157,23 @@ TEST_F(LinuxFilesTest, CloseAllClosesEveryFileAndForgetsTheirNumbers) {
   } catch (const std::system_error& error) {
     EXPECT_EQ(error.code().value(), EBADF);
   }
+}
+
+TEST_F(LinuxFilesTest, AFailedOpenLeavesANoteThatNamesTheFolder) {
+  write("12-25-24,Party\r\n");
+  files.openForReading("\\app.txt");
+  EXPECT_EQ(files.leavingNote(), std::nullopt) << "an open that worked";
+
+  LinuxFiles missing{Drive(root_ / "sub")};
+  EXPECT_EQ(openErrorOf(missing), ENOTDIR);
+  EXPECT_EQ(missing.leavingNote(), "no app.txt in " + (root_ / "sub").string() +
+                                       " (set VEMRA_DRIVE to read another folder)");
+
+  fs::remove(appFile());
+  fs::create_directory(appFile());
+  EXPECT_EQ(openErrorOf(files), EACCES);
+  EXPECT_EQ(files.leavingNote(), "cannot read app.txt in " + root_.string() +
+                                     " (set VEMRA_DRIVE to read another folder)");
 }
 
 TEST_F(LinuxFilesTest, DestroyingThePortClosesTheFiles) {

@@ -1,0 +1,65 @@
+// The drive the program reads app.txt from, and the line that says where it looked when there
+// was none.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/vemra_session.h"
+
+namespace vemra::e2e {
+namespace {
+
+class EndToEndDrive : public VemraTest {
+ protected:
+  std::string missingFileLine() const {
+    return "vemra: no app.txt in " + workspace.drive().string() +
+           " (set VEMRA_DRIVE to read another folder)";
+  }
+};
+
+TEST_F(EndToEndDrive, WithoutVemraDriveTheHomeFolderIsTheDrive) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment = {{"VEMRA_DRIVE", ""}, {"HOME", workspace.drive().string()}};
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_EQ(terminal->textAt(9, 12, 24), "*  05-15-90      Dentist") << terminal->screenDump();
+}
+
+// The line comes after the terminal is put back: nothing follows it but its line end.
+TEST_F(EndToEndDrive, AMissingFileIsNamedOnStandardErrorAtTheEnd) {
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+
+  const std::string& output = terminal->rawOutput();
+  const std::size_t at = output.rfind(missingFileLine());
+  ASSERT_NE(at, std::string::npos)
+      << output.substr(output.size() - std::min<std::size_t>(300, output.size()));
+  EXPECT_EQ(output.find_first_not_of("\r\n", at + missingFileLine().size()), std::string::npos);
+}
+
+// With standard error gone the line goes nowhere: it was never on standard output, and the
+// program ends as it would have.
+TEST_F(EndToEndDrive, TheMissingFileLineIsOnStandardErrorOnly) {
+  LaunchOptions launchOptions = options();
+  launchOptions.standardErrorReaderGone = true;
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(terminal->rawOutput().find("no app.txt"), std::string::npos);
+}
+
+TEST_F(EndToEndDrive, AFileThatIsReadLeavesNoLine) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(terminal->rawOutput().find("app.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vemra::e2e
