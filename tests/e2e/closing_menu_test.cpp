@@ -276,7 +276,15 @@ TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) 
     ASSERT_TRUE(terminal->running());
     terminal->send("\r");
     EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
-    EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+    // The screen is cleared; then standard error says where app.txt was looked for.
+    std::string shown;
+    for (int row = 1; row <= PtyTerminal::kRows; ++row) {
+      shown += terminal->textAt(row, 1, PtyTerminal::kColumns);
+    }
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, "vemra: no app.txt in " + workspace.drive().string() +
+                         " (set VEMRA_DRIVE to read another folder)")
+        << terminal->screenDump();
     EXPECT_TRUE(terminalModesRestored(*terminal));
   }
 }
