@@ -73,12 +73,13 @@ TEST_F(EndToEndPlatform, ControlBytesInANoteShowAsGlyphsAndLeaveTheTerminalAlone
 }
 
 TEST_F(EndToEndPlatform, ATerminalTypeWithoutADescriptionIsDrivenAsAnXterm) {
-  workspace.writeAppointments({"05-15-90,Dentist"});
-  auto launchOptions = options();
+  workspace.writeAppointments({});
+  // On the real clock: a leak report of the sanitizer build is then readable on the screen.
+  auto launchOptions = options(std::nullopt);
   launchOptions.environment.emplace_back("TERM", "no-such-terminal");
   auto terminal = launch(launchOptions);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  EXPECT_EQ(terminal->rowText(9), "           *  05-15-90      Dentist") << terminal->screenDump();
+  EXPECT_EQ(terminal->textAt(2, 22, 18), kBanner) << terminal->screenDump();
   terminal->send("1");
   // Also the sanitizer build's status: nothing the terminal library took may be lost.
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();

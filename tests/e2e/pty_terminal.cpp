@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <system_error>
 
 #include "tests/support/fake_clock.h"
@@ -21,6 +22,11 @@ using Clock = std::chrono::steady_clock;
   throw std::system_error(errno, std::generic_category(), what);
 }
 
+// The sanitizers' settings (suppressions, where reports go) reach the program from the test's own
+// environment.
+constexpr std::array<const char*, 3> kSanitizerSettings{"ASAN_OPTIONS", "LSAN_OPTIONS",
+                                                        "UBSAN_OPTIONS"};
+
 test_support::Environment environmentFor(const LaunchOptions& options) {
   test_support::Environment environment{
       {"PATH", "/usr/local/bin:/usr/bin:/bin"},
@@ -30,6 +36,11 @@ test_support::Environment environmentFor(const LaunchOptions& options) {
       {"LC_ALL", "C.UTF-8"},
       {"TZ", "UTC"},
   };
+  for (const char* name : kSanitizerSettings) {
+    if (const char* value = std::getenv(name)) {
+      environment[name] = value;
+    }
+  }
   if (options.clockStart) {
     test_support::addFakeClock(environment, *options.clockStart);
   }

@@ -22,7 +22,8 @@ void addFakeClock(Environment& environment, std::chrono::sys_seconds start,
   environment["FAKETIME_DONT_RESET"] = "1";
   // A program built with AddressSanitizer refuses to start when another library is preloaded
   // ahead of its runtime; libfaketime does not get in its way.
-  environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  std::string& asanOptions = environment["ASAN_OPTIONS"];
+  asanOptions += (asanOptions.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
 }
 
 // libfaketime keeps a shared memory segment and a semaphore named after the first process; they
