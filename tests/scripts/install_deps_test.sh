@@ -81,10 +81,10 @@ run "missing, root" 0 no "cmake"
 grep -q "^DEBIAN_FRONTEND=noninteractive apt-get install .*cmake" "$work/apt.log" ||
   fail "no noninteractive install: $(cat "$work/apt.log")"
 
-run "option package only when asked" 0 no "dpkg-dev"
-[[ ! -s $work/apt.log ]] || fail "installed without --package: $(cat "$work/apt.log")"
-run "option package when asked" 0 no "dpkg-dev" --package
-grep -q "apt-get install .*dpkg-dev" "$work/apt.log" || fail "not installed: $(cat "$work/apt.log")"
+run "option screenshot only when asked" 0 no "xvfb"
+[[ ! -s $work/apt.log ]] || fail "installed without --screenshot: $(cat "$work/apt.log")"
+run "option screenshot when asked" 0 no "xvfb" --screenshot
+grep -q "apt-get install .*xvfb" "$work/apt.log" || fail "not installed: $(cat "$work/apt.log")"
 
 run "unknown option" 0 no "" --nonsense
 [[ $status -eq 2 ]] || fail "status $status"
