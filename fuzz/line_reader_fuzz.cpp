@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/failure.h"
@@ -70,11 +71,58 @@ std::string shownFrom(const vemra::Screen& screen, int row, int column, std::siz
   return shown;
 }
 
+class SilentBell : public vemra::ScreenBell {
+ public:
+  void ring() override {}
+};
+
+// Hands out the keys in turn, then the end of input, and checks the cursor at every show.
+class ScriptedKeyboard : public vemra::LineReaderPorts {
+ public:
+  ScriptedKeyboard(const vemra::Screen& screen, std::vector<KeyEvent> keys)
+      : screen_(screen), keys_(std::move(keys)) {}
+
+  void show(vemra::platform::CursorMark /*mark*/) override {
+    require(screen_.cursorRow() >= 1 && screen_.cursorRow() <= vemra::platform::kScreenRows,
+            "the cursor's row is 1 to 25 at every show");
+    require(screen_.cursorColumn() >= 1 && screen_.cursorColumn() <= kColumns + 1,
+            "the cursor's column is 1 to 81 at every show");
+  }
+
+  KeyEvent waitForKey() override {
+    if (taken_ == keys_.size()) {
+      return KeyEvent{KeyEventKind::InputEnded, {}};
+    }
+    const KeyEvent& key = keys_[taken_++];
+    if (isTypedCharacter(key)) {
+      ++typed_;
+    } else if (!isLineEnd(key)) {
+      onlyTypedCharacters_ = false;
+    }
+    return key;
+  }
+
+  void bell() override {}
+
+  const std::vector<KeyEvent>& keys() const { return keys_; }
+  std::size_t taken() const { return taken_; }
+  std::size_t typed() const { return typed_; }
+  bool onlyTypedCharacters() const { return onlyTypedCharacters_; }
+
+ private:
+  const vemra::Screen& screen_;
+  std::vector<KeyEvent> keys_;
+  std::size_t taken_ = 0;
+  std::size_t typed_ = 0;
+  bool onlyTypedCharacters_ = true;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  vemra::Screen screen([] {});
+  SilentBell bell;
+  vemra::Screen screen(bell);
   const int startRow = input.ConsumeIntegralInRange(1, vemra::kLastScrollingRow);
   const int startColumn = input.ConsumeIntegralInRange(1, kColumns);
   screen.moveCursor(startRow, startColumn);
@@ -84,49 +132,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (input.remaining_bytes() > 0) {
     keys.push_back(keyFrom(input));
   }
-  std::size_t next = 0;
-  std::size_t typed = 0;
-  bool onlyTypedCharacters = true;
-  const vemra::LineReaderPorts ports{
-      .show =
-          [&screen](vemra::platform::CursorMark) {
-            require(screen.cursorRow() >= 1 && screen.cursorRow() <= vemra::platform::kScreenRows,
-                    "the cursor's row is 1 to 25 at every show");
-            require(screen.cursorColumn() >= 1 && screen.cursorColumn() <= kColumns + 1,
-                    "the cursor's column is 1 to 81 at every show");
-          },
-      .waitForKey =
-          [&] {
-            if (next == keys.size()) {
-              return KeyEvent{KeyEventKind::InputEnded, {}};
-            }
-            const KeyEvent& key = keys[next++];
-            if (isTypedCharacter(key)) {
-              ++typed;
-            } else if (!isLineEnd(key)) {
-              onlyTypedCharacters = false;
-            }
-            return key;
-          },
-      .bell = [] {},
-  };
+  ScriptedKeyboard keyboard(screen, std::move(keys));
 
   std::optional<std::string> line;
   try {
-    line = vemra::readLine(screen, ports);
+    line = vemra::readLine(screen, keyboard);
   } catch (const vemra::Failure& failure) {
     require(failure.kind() == vemra::FailureKind::InputPastEndOfFile,
             "the only failure is the end of input");
-    require(next == keys.size(), "the failure comes when the keys are used up");
+    require(keyboard.taken() == keyboard.keys().size(),
+            "the failure comes when the keys are used up");
     return 0;
   }
-  const KeyEvent& last = keys[next - 1];
+  const KeyEvent& last = keyboard.keys()[keyboard.taken() - 1];
   if (!line) {
     require(last.text == "\x03", "no line only after Ctrl+C");
     return 0;
   }
   require(isLineEnd(last), "a line ends with ENTER");
-  require(line->size() <= 255 && line->size() <= typed, "at most 255 characters, all typed");
+  require(line->size() <= 255 && line->size() <= keyboard.typed(),
+          "at most 255 characters, all typed");
   for (const char c : *line) {
     require(static_cast<unsigned char>(c) >= 32, "the line holds no control code");
   }
@@ -134,10 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto scrolls = static_cast<int>(screen.scrollCount() - scrollsBefore);
   require(shownFrom(screen, startRow - scrolls, startColumn, line->size()) == *line,
           "the line returned is the line shown");
-  if (onlyTypedCharacters) {
+  if (keyboard.onlyTypedCharacters()) {
     std::string typedText;
-    for (std::size_t i = 0; i + 1 < next && typedText.size() < 255; ++i) {
-      typedText += keys[i].text;
+    for (std::size_t i = 0; i + 1 < keyboard.taken() && typedText.size() < 255; ++i) {
+      typedText += keyboard.keys()[i].text;
     }
     require(*line == typedText, "a line of typed characters is those characters");
   }

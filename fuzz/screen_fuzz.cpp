@@ -20,6 +20,12 @@ using vemra::fuzz::require;
 constexpr int kRows = vemra::platform::kScreenRows;
 constexpr int kColumns = vemra::platform::kScreenColumns;
 
+class CountingBell : public vemra::ScreenBell {
+ public:
+  void ring() override { ++rings; }
+  int rings = 0;
+};
+
 bool sameCells(const Screen& a, const Screen& b) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -137,9 +143,9 @@ void clearScreen(Screen& screen) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  int bells = 0;
+  CountingBell bell;
   int bellsExpected = 0;
-  Screen screen([&bells] { ++bells; });
+  Screen screen(bell);
 
   while (input.remaining_bytes() > 0) {
     switch (input.ConsumeIntegralInRange(0, 8)) {
@@ -176,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(screen.cursorRow() >= 1 && screen.cursorRow() <= kRows, "the cursor's row is 1 to 25");
     require(screen.cursorColumn() >= 1 && screen.cursorColumn() <= kColumns + 1,
             "the cursor's column is 1 to 81");
-    require(bells == bellsExpected, "every code 7 printed rings the bell once");
+    require(bell.rings == bellsExpected, "every code 7 printed rings the bell once");
   }
   return 0;
 }
