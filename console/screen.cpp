@@ -347,4 +347,8 @@ void Screen::scrollUp() {
   ++scrollCount_;
 }
 
+bool printActsAsControl(char byte) {
+  return actsAsControl(byte);
+}
+
 }  // namespace vemra

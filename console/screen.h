@@ -25,6 +25,10 @@ struct ColourState {
   int border = 0;      // 0 to 15
 };
 
+// Whether a byte, printed, acts as a control code (the bell, a tab, a line end, a cursor move...)
+// instead of showing its glyph.
+bool printActsAsControl(char byte);
+
 // What rings for a code 7 in a printed text.
 class ScreenBell {
  public:

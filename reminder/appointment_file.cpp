@@ -1,5 +1,7 @@
 #include "reminder/appointment_file.h"
 
+#include "console/utf8_text.h"
+
 namespace vemra {
 
 void AppointmentFile::openAppointmentFile() {
@@ -13,6 +15,7 @@ bool AppointmentFile::atEndOfFile() {
 
 void AppointmentFile::readField(std::string& field) {
   parser_.readField(field);
+  decodeUtf8Text(field);
 }
 
 std::string_view AppointmentFile::nextBlock() {

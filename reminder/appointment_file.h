@@ -32,7 +32,8 @@ class AppointmentFile final : private BlockSource {
   // so it may fetch a block and throw the failure of a read. A file not opened has ended.
   bool atEndOfFile();
 
-  // The next field by the field rule, into `field` (see FieldParser::readField).
+  // The next field by the field rule, into `field` (see FieldParser::readField); then, when its
+  // bytes are UTF-8 beyond ASCII, decoded to code page 437.
   void readField(std::string& field);
 
  private:

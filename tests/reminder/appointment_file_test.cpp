@@ -66,5 +66,28 @@ TEST_F(AppointmentFileTest, FailuresOfTheFileReachTheRun) {
   EXPECT_EQ(failureNumberOf([&] { file.atEndOfFile(); }), 57);
 }
 
+// Each field is decoded on its own: a field of UTF-8 beside one of code page 437 bytes.
+TEST_F(AppointmentFileTest, FieldsInUtf8AreDecodedOneByOne) {
+  writeAppointments(
+      "05-15-90,Caf\xC3\xA9 m\xC3\xBCnchen\r\n"
+      "05-16-90,Caf\x82 \xC3\r\n");
+  file.openAppointmentFile();
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"05-15-90", "Caf\x82 m\x81nchen", "05-16-90",
+                                                 "Caf\x82 \xC3"}));
+}
+
+// The field rule works on the bytes as read: the limit counts them before decoding.
+TEST_F(AppointmentFileTest, TheLengthLimitCountsTheBytesAsRead) {
+  std::string note;
+  for (std::size_t i = 0; i < (kLongestField + 1) / 2; ++i) {
+    note += "\xC3\xA9";
+  }
+  writeAppointments("05-15-90," + note + "\r\n");
+  file.openAppointmentFile();
+  std::string field;
+  file.readField(field);
+  EXPECT_EQ(failureNumberOf([&] { file.readField(field); }), 5) << "32,768 bytes, 16,384 letters";
+}
+
 }  // namespace
 }  // namespace vemra

@@ -1,5 +1,5 @@
-// The drive the program reads app.txt from, and the line that says where it looked when there
-// was none.
+// The appointment file on the real binary: the drive it is read from, the line that says where
+// the program looked when there was none, and notes written in UTF-8.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +9,7 @@
 namespace vemra::e2e {
 namespace {
 
-class EndToEndDrive : public VemraTest {
+class EndToEndAppointmentFile : public VemraTest {
  protected:
   std::string missingFileLine() const {
     return "vemra: no app.txt in " + workspace.drive().string() +
@@ -17,7 +17,7 @@ class EndToEndDrive : public VemraTest {
   }
 };
 
-TEST_F(EndToEndDrive, WithoutVemraDriveTheHomeFolderIsTheDrive) {
+TEST_F(EndToEndAppointmentFile, WithoutVemraDriveTheHomeFolderIsTheDrive) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();
   launchOptions.environment = {{"VEMRA_DRIVE", ""}, {"HOME", workspace.drive().string()}};
@@ -27,7 +27,7 @@ TEST_F(EndToEndDrive, WithoutVemraDriveTheHomeFolderIsTheDrive) {
 }
 
 // The line comes after the terminal is put back: nothing follows it but its line end.
-TEST_F(EndToEndDrive, AMissingFileIsNamedOnStandardErrorAtTheEnd) {
+TEST_F(EndToEndAppointmentFile, AMissingFileIsNamedOnStandardErrorAtTheEnd) {
   auto terminal = launch();
   ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
   terminal->send("\r");
@@ -42,7 +42,7 @@ TEST_F(EndToEndDrive, AMissingFileIsNamedOnStandardErrorAtTheEnd) {
 
 // With standard error gone the line goes nowhere: it was never on standard output, and the
 // program ends as it would have.
-TEST_F(EndToEndDrive, TheMissingFileLineIsOnStandardErrorOnly) {
+TEST_F(EndToEndAppointmentFile, TheMissingFileLineIsOnStandardErrorOnly) {
   LaunchOptions launchOptions = options();
   launchOptions.standardErrorReaderGone = true;
   auto terminal = launch(launchOptions);
@@ -52,13 +52,23 @@ TEST_F(EndToEndDrive, TheMissingFileLineIsOnStandardErrorOnly) {
   EXPECT_EQ(terminal->rawOutput().find("no app.txt"), std::string::npos);
 }
 
-TEST_F(EndToEndDrive, AFileThatIsReadLeavesNoLine) {
+TEST_F(EndToEndAppointmentFile, AFileThatIsReadLeavesNoLine) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto terminal = launch();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   terminal->send("1");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
   EXPECT_EQ(terminal->rawOutput().find("app.txt"), std::string::npos);
+}
+
+// A note saved in UTF-8 shows its letters; one in code page 437 bytes shows them too.
+TEST_F(EndToEndAppointmentFile, NotesInUtf8AndInCodePage437ShowTheSameLetters) {
+  workspace.writeAppointments(
+      {"05-20-90,Caf\xC3\xA9 m\xC3\xBCnchen", "05-21-90,Caf\x82 m\x81nchen"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-20-90      Café münchen", kGreen));
+  EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-21-90      Café münchen", kGreen));
 }
 
 }  // namespace
