@@ -63,8 +63,9 @@ void ToneTimer::playTone(int frequency_hz, float ticks) {
   waitForTone();
   requireFrequencyInRange(frequency_hz);
   std::chrono::nanoseconds length = toneLength(ticks);
-  // The new tone starts where the last one ended, even when the wait woke a little late, so the
-  // timer keeps step with the speaker's queue.
+  // A wait that ended early leaves the last tone sounding, and the speaker queues the new one
+  // behind it: its end counts from the last one's. After a late wake the speaker is quiet and the
+  // new tone starts now.
   toneEndsAt_ = std::max(toneEndsAt_, clock_.monotonicNow()) + length;
   speaker_.play(frequency_hz, length);
 }

@@ -49,6 +49,15 @@ TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
   EXPECT_EQ(recorder.shownFirstCells, (std::vector<std::uint8_t>{'T', ' '}));
 }
 
+TEST_F(ConsoleTest, ABorderColourReachesTheScreenAtOnce) {
+  for (const int border : {1, 12, 0}) {
+    console.setColor(std::nullopt, std::nullopt, border);
+    EXPECT_EQ(machine.screen.border, border);
+  }
+  console.setColor(14, 1);
+  EXPECT_EQ(machine.screen.border, 0) << "colours without a border keep the border";
+}
+
 TEST_F(ConsoleTest, PollKeyGivesKeysOldestFirst) {
   machine.keys.type("1");
   machine.keys.type(std::string{'\0', 59});

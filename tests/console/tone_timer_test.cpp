@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -64,6 +65,29 @@ TEST_F(ToneTimerTest, TheWaitCoversOnlyWhatIsLeftOfTheSoundingTone) {
   timer.playTone(1000, 1.0F);
   EXPECT_EQ(clock.sleeps.size(), 1U);
   EXPECT_EQ(speaker.tones.size(), 3U);
+}
+
+// The speaker queues a tone behind one still sounding, or starts it at once when none is. A wait
+// for the first tone that ends early leaves it sounding: the second ends its own length after the
+// first. One that ends late finds the speaker quiet: the second ends its length after the late
+// start. The bell waits for the second tone's end either way.
+TEST_F(ToneTimerTest, TheNextToneEndsWhereTheSpeakerEndsItAfterAnEarlyOrLateWake) {
+  for (const nanoseconds offset : {nanoseconds(-2ms), nanoseconds(3ms)}) {
+    SCOPED_TRACE(testing::Message() << "the wait ends " << milliseconds(offset) << " ms off");
+    fakes::FakeClock clock;
+    fakes::RecordingSpeaker speaker{clock};
+    ToneTimer timer{speaker, clock};
+    timer.playTone(1000, 1.0F);
+    clock.wakeOffset = offset;
+    timer.playTone(1000, 2.0F);
+    clock.wakeOffset = 0ns;
+    timer.beep();
+    ASSERT_EQ(speaker.tones.size(), 2U);
+    ASSERT_EQ(speaker.bells.size(), 1U);
+    const nanoseconds secondStarts = speaker.tones[0].length + std::max(offset, 0ns);
+    EXPECT_EQ(speaker.bells[0] - speaker.tones[0].startedAt,
+              secondStarts + speaker.tones[1].length);
+  }
 }
 
 TEST_F(ToneTimerTest, ZeroDurationSilencesAtOnceAndCancelsTheWait) {

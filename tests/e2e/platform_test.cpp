@@ -111,6 +111,28 @@ TEST_P(EndToEndEndingSignal, RestoresTheTerminalModesAndEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndToEndEndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+TEST_F(EndToEndPlatform, ContinuedAfterAStopItDrawsTheWholeScreenAgain) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->signal(SIGSTOP);
+  terminal->pumpFor(100ms);
+  // A shell had the terminal meanwhile: it cleared it and showed its cursor.
+  terminal->writeAsAnotherProgram("\x1b[2J\x1b[Hshell$ fg\r\n\x1b[?25h");
+  terminal->pumpFor(100ms);
+  ASSERT_EQ(terminal->rowText(1), "shell$ fg") << terminal->screenDump();
+
+  terminal->signal(SIGCONT);
+  EXPECT_TRUE(terminal->waitUntil([&] {
+    return terminal->rowText(1).empty() && terminal->textAt(2, 22, 13) == "Morrowlet 2.6" &&
+           terminal->textAt(9, 29, 7) == "Dentist" &&
+           terminal->textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
+           !terminal->cursorVisible();
+  })) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
+}
+
 TEST_F(EndToEndPlatform, EndsWhenTheTerminalHangsUp) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto terminal = launch();

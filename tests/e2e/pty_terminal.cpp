@@ -136,6 +136,10 @@ PtyTerminal::~PtyTerminal() {
   }
 }
 
+void PtyTerminal::writeAsAnotherProgram(std::string_view bytes) {
+  writeAll(terminal_.programSide(), bytes);
+}
+
 void PtyTerminal::reapChild() {
   if (!running()) {
     return;

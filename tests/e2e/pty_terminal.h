@@ -59,6 +59,9 @@ class PtyTerminal {
 
   // Types bytes at the terminal, as the keyboard would.
   void send(std::string_view bytes) { terminal_.send(bytes); }
+  // Writes bytes to the screen as another program on the same terminal would: a shell while the
+  // program is stopped.
+  void writeAsAnotherProgram(std::string_view bytes);
 
   // Reads the program's output until the predicate holds or the time is up; true when it holds.
   // Returns early once the program has ended and its last output has been read.

@@ -3,6 +3,7 @@
 // whose ends are thrown as exceptions so that tests can watch them.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -83,7 +84,7 @@ class FakeClock final : public platform::Clock {
   void sleepUntil(std::chrono::steady_clock::time_point when) override {
     if (when > monotonic) {
       sleeps.push_back(when - monotonic);
-      monotonic = when;
+      monotonic = std::max(monotonic, when + wakeOffset);
     }
   }
   void advance(std::chrono::nanoseconds by) { monotonic += by; }
@@ -91,6 +92,9 @@ class FakeClock final : public platform::Clock {
   platform::LocalTime wallTime{1990, 5, 15, 12, 0, 0, 0};
   std::chrono::steady_clock::time_point monotonic{};
   std::vector<std::chrono::nanoseconds> sleeps;
+  // How much later (or, below 0, earlier) than asked a sleep ends: late on a loaded machine, early
+  // when cut short.
+  std::chrono::nanoseconds wakeOffset{0};
 };
 
 class RecordingSpeaker final : public platform::Speaker {
