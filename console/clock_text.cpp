@@ -1,5 +1,6 @@
 #include "console/clock_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vemra {
@@ -9,6 +10,8 @@ namespace {
 constexpr int kSecondsPerMinute = 60;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kRoundUpHundredths = 50;
+constexpr int kHundredthsPerSecond = 100;
+constexpr int kHundredthsPerDay = 24 * kSecondsPerHour * kHundredthsPerSecond;
 
 // Writes `value` in exactly `digits` decimal digits from `at`, with leading zeros; higher digits
 // are dropped. The texts are filled in place: the date is read for every record of the file.
@@ -40,6 +43,20 @@ std::string timeText(const platform::LocalTime& time) {
   putDigits(text, 3, seconds % kSecondsPerHour / kSecondsPerMinute, 2);
   putDigits(text, 6, seconds % kSecondsPerMinute, 2);
   return text;
+}
+
+ClockInstant clockInstant(const platform::LocalTime& time) {
+  const int second = time.hour * kSecondsPerHour + time.minute * kSecondsPerMinute + time.second;
+  return {time.year, time.month, time.day, second * kHundredthsPerSecond + time.hundredths};
+}
+
+ClockInstant nextClockTextChange(const platform::LocalTime& time) {
+  ClockInstant change = clockInstant(time);
+  const int wholeSecond = change.hundredthOfDay - time.hundredths;
+  change.hundredthOfDay = wholeSecond + kRoundUpHundredths +
+                          (time.hundredths >= kRoundUpHundredths ? kHundredthsPerSecond : 0);
+  change.hundredthOfDay = std::min(change.hundredthOfDay, kHundredthsPerDay);
+  return change;
 }
 
 }  // namespace vemra

@@ -1,6 +1,8 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -12,11 +14,39 @@
 namespace vemra {
 
 namespace {
-constexpr auto kKeyPollWait = std::chrono::milliseconds(10);
-constexpr auto kKeyBlockingWait = std::chrono::milliseconds(500);
+using std::chrono::milliseconds;
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// A wait with nothing to end it but a key: as long as a poll can wait.
+constexpr auto kLongestWait = milliseconds(std::numeric_limits<int>::max());
+// The clock's texts change at least once a second; a longer span means the wall clock was set
+// back, and is cut to this.
+constexpr auto kLongestClockWait = milliseconds(1000);
+constexpr auto kHundredth = milliseconds(10);
 // Enough for any type-ahead a user can build up, and a bound when the keys come from an endless
 // pipe.
 constexpr int kMostKeysDiscarded = 4096;
+
+// From `now` to `change`, or nothing when `change` has come.
+milliseconds spanUntil(const ClockInstant& change, const ClockInstant& now) {
+  if (change <= now) {
+    return milliseconds(0);
+  }
+  const bool sameDay =
+      change.year == now.year && change.month == now.month && change.day == now.day;
+  return sameDay ? std::min((change.hundredthOfDay - now.hundredthOfDay) * kHundredth,
+                            kLongestClockWait)
+                 : kLongestClockWait;
+}
+
+// The wait cut short so that it ends by `deadline`, which lies `now` or later (rounded up to the
+// millisecond) or is past.
+milliseconds endingBy(milliseconds wait, SteadyTime deadline, SteadyTime now) {
+  if (deadline <= now) {
+    return milliseconds(0);
+  }
+  return std::min(wait, std::chrono::ceil<milliseconds>(deadline - now));
+}
 }  // namespace
 
 Console::Console(ConsolePorts ports)
@@ -77,19 +107,43 @@ void Console::printNumber(float value) {
 
 std::string Console::pollKey() {
   flushScreen();
-  platform::KeyEvent event = ports_.keys.next(kKeyPollWait);
+  platform::KeyEvent event = ports_.keys.next(quietSpan());
+  firstReadingSinceWait_.reset();
   if (event.kind == platform::KeyEventKind::InputEnded) {
     exitToSystem();
   }
   return event.kind == platform::KeyEventKind::Key ? event.text : std::string();
 }
 
+// A poll may wait for a key as long as nothing it or a reading of the clock would return can
+// change: until the clock's texts change from what the run read since the last wait (at once when
+// they already have), a sounding tone ends, or the screen sink draws of its own accord.
+milliseconds Console::quietSpan() {
+  const platform::LocalTime now = ports_.clock.now();
+  const SteadyTime steadyNow = ports_.clock.monotonicNow();
+  const ClockInstant change = nextClockTextChange(firstReadingSinceWait_.value_or(now));
+  milliseconds wait = spanUntil(change, clockInstant(now));
+  if (tones_.toneEndsAt() > steadyNow) {
+    wait = endingBy(wait, tones_.toneEndsAt(), steadyNow);
+  }
+  if (const auto redraw = ports_.screen.nextRedraw()) {
+    wait = endingBy(wait, *redraw, steadyNow);
+  }
+  return wait;
+}
+
+// The line reader shows no clock: only a key, or the sink's own drawing, ends its wait.
 platform::KeyEvent Console::waitForKey() {
   for (;;) {
-    platform::KeyEvent event = ports_.keys.next(kKeyBlockingWait);
+    milliseconds wait = kLongestWait;
+    if (const auto redraw = ports_.screen.nextRedraw()) {
+      wait = endingBy(wait, *redraw, ports_.clock.monotonicNow());
+    }
+    platform::KeyEvent event = ports_.keys.next(wait);
     if (event.kind != platform::KeyEventKind::None) {
       return event;
     }
+    flushScreen(lineCursorMark_);  // the sink's own drawing is due
   }
 }
 
@@ -106,7 +160,10 @@ class Console::LineReaderSide final : public LineReaderPorts {
  public:
   explicit LineReaderSide(Console& console) : console_(console) {}
 
-  void show(platform::CursorMark mark) override { console_.flushScreen(mark); }
+  void show(platform::CursorMark mark) override {
+    console_.lineCursorMark_ = mark;
+    console_.flushScreen(mark);
+  }
   platform::KeyEvent waitForKey() override { return console_.waitForKey(); }
   // The line reader has shown every change before it rings; a flush here would hide its cursor
   // mark.
@@ -137,11 +194,19 @@ void Console::playTone(int frequency_hz, float ticks) {
 }
 
 std::string Console::currentDateText() {
-  return dateText(ports_.clock.now());
+  return dateText(readClock());
 }
 
 std::string Console::currentTimeText() {
-  return timeText(ports_.clock.now());
+  return timeText(readClock());
+}
+
+platform::LocalTime Console::readClock() {
+  const platform::LocalTime now = ports_.clock.now();
+  if (!firstReadingSinceWait_) {
+    firstReadingSinceWait_ = now;
+  }
+  return now;
 }
 
 void Console::setKeyboardLocks(std::uint8_t lockByte) {

@@ -3,6 +3,7 @@
 // process through the platform's ports.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/clock_text.h"
 #include "console/failure.h"
 #include "console/screen.h"
 #include "console/tone_timer.h"
@@ -90,6 +92,8 @@ class Console {
   void screenChanged();
   void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
   platform::KeyEvent waitForKey();
+  std::chrono::milliseconds quietSpan();
+  platform::LocalTime readClock();
   void discardWaitingKeys();
   void closeFilesBeforeLeaving();
 
@@ -97,6 +101,11 @@ class Console {
   BeepOnBell screenBell_{*this};
   Screen screen_;
   ToneTimer tones_;
+  // The run's first reading of the clock since the last wait for a key: the screen may show a
+  // text from it, so the next wait ends when its text changes.
+  std::optional<platform::LocalTime> firstReadingSinceWait_;
+  // The cursor mark the line reader last showed, kept when the screen is shown again meanwhile.
+  platform::CursorMark lineCursorMark_ = platform::CursorMark::Hidden;
 };
 
 }  // namespace vemra

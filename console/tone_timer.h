@@ -26,6 +26,8 @@ class ToneTimer {
   void beep();
   // Stops a sounding tone at once.
   void silence();
+  // When the last tone started ends; in the past when none sounds.
+  std::chrono::steady_clock::time_point toneEndsAt() const { return toneEndsAt_; }
 
  private:
   platform::Speaker& speaker_;

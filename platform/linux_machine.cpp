@@ -22,16 +22,17 @@ KeyEvent RedrawingKeys::next(std::chrono::milliseconds wait) {
   const auto end = std::chrono::steady_clock::now() + wait;
   for (;;) {
     redrawAfterTerminalChanges();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    KeyEvent event = keys_.next(std::clamp(left, std::chrono::milliseconds(0), kSlice));
-    if (event.kind != KeyEventKind::None || left <= kSlice) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    KeyEvent event = keys_.next(std::max(left, std::chrono::milliseconds(0)));
+    if (event.kind != KeyEventKind::None || std::chrono::steady_clock::now() >= end) {
       return event;
     }
   }
 }
 
 void RedrawingKeys::redrawAfterTerminalChanges() {
+  TerminalSession::drainNotices();
   const bool resized = TerminalSession::takeResizeNotice();
   if (TerminalSession::takeContinueNotice()) {
     screen_.repaint();
@@ -53,12 +54,13 @@ void LinuxMachineRelease::letGo() {
 }
 
 LinuxMachine::LinuxMachine(int argc, char** argv)
-    : screen_(STDOUT_FILENO),            // draws on standard output
-      locks_(STDIN_FILENO),              // the lock state of the keyboard
-      ttyKeys_(STDIN_FILENO, locks_),    // keys from standard input, read with the locks
-      keys_(ttyKeys_, screen_),          // redraws the screen while waiting for keys
-      speaker_(screen_),                 // rings the terminal's bell
-      files_(Drive::fromEnvironment()),  // the drive's files, for reading
+    : screen_(STDOUT_FILENO),  // draws on standard output
+      locks_(STDIN_FILENO),    // the lock state of the keyboard
+      // keys from standard input, read with the locks; a signal's notice wakes their wait
+      ttyKeys_(STDIN_FILENO, locks_, TerminalSession::noticeFd()),
+      keys_(ttyKeys_, screen_),                       // redraws the screen while waiting for keys
+      speaker_(screen_),                              // rings the terminal's bell
+      files_(Drive::fromEnvironment()),               // the drive's files, for reading
       release_(speaker_, screen_, session_, files_),  // let go of before the process is left
       process_(argumentsAfterName(argc, argv), release_) {
   session_.setLeavingBytes(screen_.leavingBytes());

@@ -16,12 +16,10 @@
 
 namespace vemra::platform {
 
-// Keys from the terminal, waited for in short slices so that a change of the terminal's size, or
-// the return from a stop, redraws the screen while the program waits for a key.
+// Keys from the terminal; a change of the terminal's size, or the return from a stop, wakes the
+// wait and redraws the screen, and the wait goes on for the rest of its time.
 class RedrawingKeys final : public KeySource {
  public:
-  static constexpr std::chrono::milliseconds kSlice{50};
-
   RedrawingKeys(KeySource& keys, TerminalScreen& screen) : keys_(keys), screen_(screen) {}
 
   KeyEvent next(std::chrono::milliseconds wait) override;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,12 @@ class ScreenSink {
   virtual void changed(const ScreenView& view) = 0;
   // Everything changed so far is on the terminal when this returns.
   virtual void flush(const ScreenView& view) = 0;
+  // When the sink next draws something of its own accord (a phase of cells it blinks itself),
+  // for a flush then; nothing when it does not. A wait for a key ends by then; the flush that
+  // draws it moves the instant on.
+  virtual std::optional<std::chrono::steady_clock::time_point> nextRedraw() const {
+    return std::nullopt;
+  }
 };
 
 enum class KeyEventKind {

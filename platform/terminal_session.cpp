@@ -1,5 +1,6 @@
 #include "platform/terminal_session.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,6 +38,19 @@ struct SessionState {
 SessionState sessionState;
 volatile std::sig_atomic_t resizeNoticed = 0;
 volatile std::sig_atomic_t continueNoticed = 0;
+// A pipe that a noted signal writes a byte to, so that a wait on the keyboard can wait on it too
+// and end at once. Made once for the process; both ends close on exec.
+std::array<int, 2> noticePipe = {-1, -1};
+
+// Async-signal-safe: write() only. A full pipe already holds a wake-up.
+void wakeWaiters() {
+  const int savedErrno = errno;
+  if (noticePipe[1] >= 0) {
+    const char notice = 'n';
+    [[maybe_unused]] const ssize_t written = ::write(noticePipe[1], &notice, 1);
+  }
+  errno = savedErrno;
+}
 
 SessionState& state() {
   return sessionState;
@@ -78,6 +92,7 @@ void retakeTerminal(const SessionState& session) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.runningSettings);
   }
   continueNoticed = 1;
+  wakeWaiters();
 }
 
 // Async-signal-safe: write(), tcsetattr() and raise() only. SA_RESETHAND has already put the
@@ -128,6 +143,7 @@ extern "C" void retakeOnContinue(int) {
 
 extern "C" void noteResize(int) {
   resizeNoticed = 1;
+  wakeWaiters();
 }
 
 // Only the input side: output processing stays as whoever draws on the terminal has set it.
@@ -160,6 +176,9 @@ void install(int signal, void (*handler)(int), int flags, struct sigaction& orig
 
 TerminalSession::TerminalSession() {
   BlockedSignals blocked;
+  if (noticePipe[0] < 0 && ::pipe2(noticePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    noticePipe = {-1, -1};
+  }
   SessionState& session = state();
   session.active = true;
   session.terminalFd = terminalDescriptor();
@@ -220,6 +239,16 @@ void TerminalSession::restore() {
   sigaction(SIGTSTP, &session.originalStop, nullptr);
   sigaction(SIGCONT, &session.originalContinue, nullptr);
   session.leavingLength = 0;
+}
+
+int TerminalSession::noticeFd() {
+  return noticePipe[0];
+}
+
+void TerminalSession::drainNotices() {
+  std::array<char, 64> notices{};
+  while (noticePipe[0] >= 0 && ::read(noticePipe[0], notices.data(), notices.size()) > 0) {
+  }
 }
 
 bool TerminalSession::takeResizeNotice() {

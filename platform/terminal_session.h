@@ -34,6 +34,11 @@ class TerminalSession {
   // terminal) and the signal dispositions back as they were. Safe to call more than once.
   void restore();
 
+  // Readable after a change of the terminal's size or a return from a stop, until drained: for a
+  // wait on the keyboard to wait on as well. -1 when no pipe could be made.
+  static int noticeFd();
+  // Empties noticeFd(). Called before the notices are taken, so that none is missed.
+  static void drainNotices();
   // True once after each change of the terminal's size.
   static bool takeResizeNotice();
   // True once after each return from a stop: what the terminal shows must be drawn anew.

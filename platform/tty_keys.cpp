@@ -35,8 +35,8 @@ char swappedCase(char c) {
 
 }  // namespace
 
-TtyKeys::TtyKeys(int fd, const TerminalKeyboardLocks& locks)
-    : fd_(fd), locks_(locks), terminal_(isatty(fd) == 1) {}
+TtyKeys::TtyKeys(int fd, const TerminalKeyboardLocks& locks, int wakeFd)
+    : fd_(fd), wakeFd_(wakeFd), locks_(locks), terminal_(isatty(fd) == 1) {}
 
 KeyEvent TtyKeys::next(std::chrono::milliseconds wait) {
   return terminal_ ? nextFromTerminal(SteadyClock::now() + wait) : nextFromStream(wait);
@@ -59,12 +59,13 @@ KeyEvent TtyKeys::nextFromTerminal(SteadyClock::time_point waitEnd) {
     if (const auto settleAt = decoder_.deadline()) {
       until = std::min(until, *settleAt);
     }
-    if (waitForInput(until)) {
+    const Readiness readiness = waitForInput(until);
+    if (readiness == Readiness::Input) {
       readTerminal();
     }
     decoder_.tick(SteadyClock::now());
     collectDecodedKeys();
-    if (waiting_.empty() && !ended_ && waitOver) {
+    if (waiting_.empty() && !ended_ && (waitOver || readiness == Readiness::Woken)) {
       return {KeyEventKind::None, {}};
     }
   }
@@ -73,7 +74,7 @@ KeyEvent TtyKeys::nextFromTerminal(SteadyClock::time_point waitEnd) {
 // Piped input is not decoded: each byte is one key. Reading one byte at a time leaves the rest
 // to whoever reads the input after this program.
 KeyEvent TtyKeys::nextFromStream(std::chrono::milliseconds wait) {
-  if (!ended_ && waitForInput(SteadyClock::now() + wait)) {
+  if (!ended_ && waitForInput(SteadyClock::now() + wait) == Readiness::Input) {
     char byte = 0;
     const ssize_t count = ::read(fd_, &byte, 1);
     if (count == 1) {
@@ -84,19 +85,24 @@ KeyEvent TtyKeys::nextFromStream(std::chrono::milliseconds wait) {
   return {ended_ ? KeyEventKind::InputEnded : KeyEventKind::None, {}};
 }
 
-// True when a read will not block: input waits, or the input has ended or failed.
-bool TtyKeys::waitForInput(SteadyClock::time_point until) {
-  pollfd request{.fd = fd_, .events = POLLIN, .revents = 0};
-  const int ready = ::poll(&request, 1, pollTimeout_ms(until));
+// Input when a read will not block: input waits, or the input has ended or failed.
+TtyKeys::Readiness TtyKeys::waitForInput(SteadyClock::time_point until) {
+  std::array<pollfd, 2> requests = {pollfd{.fd = fd_, .events = POLLIN, .revents = 0},
+                                    pollfd{.fd = wakeFd_, .events = POLLIN, .revents = 0}};
+  const int ready = ::poll(requests.data(), wakeFd_ >= 0 ? 2 : 1, pollTimeout_ms(until));
   if (ready < 0) {
     ended_ = !isRetryable(errno);
-    return false;
+    return errno == EINTR ? Readiness::Woken : Readiness::TimedOut;
   }
-  if (ready > 0 && (request.revents & POLLNVAL) != 0) {
+  const pollfd& keyboard = requests[0];
+  if ((keyboard.revents & POLLNVAL) != 0) {
     ended_ = true;
-    return false;
+    return Readiness::TimedOut;
   }
-  return ready > 0;
+  if (keyboard.revents != 0) {
+    return Readiness::Input;
+  }
+  return ready > 0 ? Readiness::Woken : Readiness::TimedOut;
 }
 
 void TtyKeys::readTerminal() {

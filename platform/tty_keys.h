@@ -15,22 +15,26 @@ namespace vemra::platform {
 
 class TtyKeys final : public KeySource {
  public:
-  // `fd` stays owned by the caller; a terminal's raw mode is set up elsewhere.
-  TtyKeys(int fd, const TerminalKeyboardLocks& locks);
+  // `fd` stays owned by the caller; a terminal's raw mode is set up elsewhere. A wait for a key
+  // also ends early, with no key, when `wakeFd` (when given) becomes readable or a signal
+  // interrupts it: the caller looks at what woke it, empties `wakeFd` and waits again.
+  TtyKeys(int fd, const TerminalKeyboardLocks& locks, int wakeFd = -1);
 
   KeyEvent next(std::chrono::milliseconds wait) override;
 
  private:
   using SteadyClock = std::chrono::steady_clock;
+  enum class Readiness { Input, Woken, TimedOut };
 
   KeyEvent nextFromTerminal(SteadyClock::time_point waitEnd);
   KeyEvent nextFromStream(std::chrono::milliseconds wait);
-  bool waitForInput(SteadyClock::time_point until);
+  Readiness waitForInput(SteadyClock::time_point until);
   void readTerminal();
   void collectDecodedKeys();
   std::string applyLocks(std::string key) const;
 
   int fd_;
+  int wakeFd_;
   const TerminalKeyboardLocks& locks_;
   bool terminal_;
   bool ended_ = false;

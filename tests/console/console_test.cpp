@@ -21,12 +21,13 @@ class ConsoleTest : public ::testing::Test {
                                machine.clock, machine.process, machine.files}};
 };
 
-TEST_F(ConsoleTest, PollKeyShowsTheScreenFirstAndDoesNotWaitLong) {
+// The fake clock stands at 12:00:00.00: the time text changes at 12:00:00.50.
+TEST_F(ConsoleTest, PollKeyShowsTheScreenFirstAndWaitsUntilTheClockTextChanges) {
   console.printItem("A", PrintSeparator::Stay);
   const int flushesBefore = machine.screen.flushes;
   EXPECT_EQ(console.pollKey(), "");
   EXPECT_EQ(machine.screen.flushes, flushesBefore + 1);
-  EXPECT_LE(machine.keys.lastWait, std::chrono::milliseconds(10));
+  EXPECT_EQ(machine.keys.lastWait, std::chrono::milliseconds(500));
 }
 
 // A sink that keeps the first cell of every frame it is made to show.

@@ -216,5 +216,26 @@ TEST(TerminalSession, ResizeIsNoticedOnce) {
   EXPECT_NE(child.readUntil("READY").find("NOTICEDREADY"), std::string::npos);
 }
 
+// A noted signal makes the notice descriptor readable, so that a wait on the keyboard ends; once
+// drained it is quiet again.
+TEST(TerminalSession, ResizeAndContinueWakeTheNoticeDescriptor) {
+  SessionChild child([](TerminalSession&) {
+    const auto readable = [] {
+      pollfd notice{TerminalSession::noticeFd(), POLLIN, 0};
+      return ::poll(&notice, 1, 0) == 1;
+    };
+    std::string answer = readable() ? "early;" : "";
+    for (const int signal : {SIGWINCH, SIGCONT}) {
+      ::raise(signal);
+      answer += readable() ? "woken;" : "asleep;";
+      TerminalSession::drainNotices();
+      answer += readable() ? "woken;" : "asleep;";
+    }
+    answer += "END";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, answer.data(), answer.size());
+  });
+  EXPECT_NE(child.readUntil("END").find("woken;asleep;woken;asleep;END"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vemra::platform

@@ -222,5 +222,35 @@ TEST_F(TtyKeysOnPty, SoftCapsLockSwapsLetterCase) {
   EXPECT_EQ(nextKeyText(), "B");
 }
 
+// A wait for a key also ends, with no key, when the wake-up descriptor becomes readable: a
+// signal's notice reaches a wait that would otherwise sleep for long. Keys keep coming after it.
+TEST(TtyKeysWakeUp, AWakeUpEndsALongWaitAtOnceOnATerminalAndOnAPipe) {
+  for (const bool onTerminal : {true, false}) {
+    SCOPED_TRACE(onTerminal ? "terminal" : "pipe");
+    PtyPair pty;
+    PipeEnds input;
+    PipeEnds wakeUp;
+    const int keyboard = onTerminal ? pty.slave : input.reading;
+    TerminalKeyboardLocks locks{keyboard};
+    TtyKeys keys{keyboard, locks, wakeUp.reading};
+
+    const auto start = SteadyClock::now();
+    std::jthread waker([&] {
+      std::this_thread::sleep_for(50ms);
+      writeAll(wakeUp.writing, "n");
+    });
+    EXPECT_EQ(keys.next(10s).kind, KeyEventKind::None);
+    EXPECT_GE(elapsedSince(start), 45ms);
+    EXPECT_LT(elapsedSince(start), 2s);
+
+    char notice = 0;
+    ASSERT_EQ(::read(wakeUp.reading, &notice, 1), 1);
+    writeAll(onTerminal ? pty.master : input.writing, "k");
+    const KeyEvent key = keys.next(1s);
+    EXPECT_EQ(key.kind, KeyEventKind::Key);
+    EXPECT_EQ(key.text, "k");
+  }
+}
+
 }  // namespace
 }  // namespace vemra::platform
