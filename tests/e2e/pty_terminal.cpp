@@ -67,14 +67,13 @@ class Descriptor {
   int fd_;
 };
 
-Descriptor outputFile(const LaunchOptions& options) {
-  if (!options.standardOutput) {
+Descriptor outputFile(const std::optional<std::filesystem::path>& path) {
+  if (!path) {
     return Descriptor{};
   }
-  const int fd =
-      ::open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
-    throwErrno("open " + options.standardOutput->string());
+    throwErrno("open " + path->string());
   }
   return Descriptor{fd};
 }
@@ -94,7 +93,8 @@ void writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(const LaunchOptions& options) {
+PtyTerminal::PtyTerminal(const LaunchOptions& options)
+    : terminal_(options.rows, options.columns) {
   std::array<int, 2> inputPipe{-1, -1};
   if (options.standardInput && ::pipe2(inputPipe.data(), O_CLOEXEC) != 0) {
     throwErrno("pipe2");
@@ -109,7 +109,8 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options) {
   if (errorPipe[0] >= 0) {
     ::close(errorPipe[0]);  // the reader is gone before the program starts
   }
-  const Descriptor output = outputFile(options);
+  const Descriptor output = outputFile(options.standardOutput);
+  const Descriptor errorFile = outputFile(options.standardError);
   usesFakeClock_ = options.clockStart.has_value();
   child_.emplace(test_support::ProgramStart{
       .program = options.program,
@@ -119,7 +120,7 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options) {
       .terminal = terminal_.programSide(),
       .standardInput = inputReadEnd.get(),
       .standardOutput = output.get(),
-      .standardError = errorWriteEnd.get(),
+      .standardError = errorFile.get() >= 0 ? errorFile.get() : errorWriteEnd.get(),
   });
   if (options.standardInput) {
     writeAll(inputWriteEnd.get(), *options.standardInput);
@@ -138,6 +139,11 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::writeAsAnotherProgram(std::string_view bytes) {
   writeAll(terminal_.programSide(), bytes);
+}
+
+void PtyTerminal::resize(int rows, int columns) {
+  terminal_.takeOutput();
+  terminal_.resize(rows, columns);
 }
 
 void PtyTerminal::reapChild() {
@@ -202,7 +208,7 @@ bool PtyTerminal::waitForText(int row, int column, std::string_view utf8,
                               std::chrono::milliseconds timeout) {
   return waitUntil(
       [&] {
-        const std::string shown = textAt(row, column, kColumns - column + 1);
+        const std::string shown = textAt(row, column, columns() - column + 1);
         return shown.starts_with(utf8);
       },
       timeout);

@@ -1,4 +1,4 @@
-// A program running on a pseudo-terminal of 80 by 25, read back through a terminal emulator:
+// A program running on a pseudo-terminal (80 by 25 unless told otherwise), read back through a terminal emulator:
 // what a user would see on the screen, plus the raw bytes, the terminal modes and the way the
 // process ended.
 #pragma once
@@ -45,10 +45,16 @@ struct LaunchOptions {
   // Standard error a pipe whose reading end is closed before the program starts: every write to
   // it fails with EPIPE, and raises SIGPIPE unless the program ignores it.
   bool standardErrorReaderGone = false;
+  // A file that takes the program's standard error instead of the terminal.
+  std::optional<std::filesystem::path> standardError;
+  // The terminal's size.
+  int rows = 25;
+  int columns = 80;
 };
 
 class PtyTerminal {
  public:
+  // The default size.
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
 
@@ -62,6 +68,10 @@ class PtyTerminal {
   // Writes bytes to the screen as another program on the same terminal would: a shell while the
   // program is stopped.
   void writeAsAnotherProgram(std::string_view bytes);
+  // Changes the terminal's size, as a window being resized would (the program gets SIGWINCH).
+  void resize(int rows, int columns);
+  int rows() const { return screen().rows(); }
+  int columns() const { return screen().columns(); }
 
   // Reads the program's output until the predicate holds or the time is up; true when it holds.
   // Returns early once the program has ended and its last output has been read.
@@ -88,6 +98,8 @@ class PtyTerminal {
   const std::string& rawOutput() const { return terminal_.everything(); }
   bool altScreen() const { return screen().altScreen(); }
   bool cursorVisible() const { return screen().cursorVisible(); }
+  // As VTERM_PROP_CURSORSHAPE: 1 block (also the terminal's own, after a reset), 2 underline.
+  int cursorShape() const { return screen().cursorShape(); }
   CursorPosition cursor() const { return screen().cursor(); }
   // The modes of the terminal the program runs on, as the program left them.
   termios terminalModes() const { return terminal_.pty().modes(); }
@@ -104,7 +116,7 @@ class PtyTerminal {
   void pump(std::chrono::steady_clock::time_point deadline);
   void reapChild();
 
-  test_support::EmulatedTerminal terminal_{kRows, kColumns};
+  test_support::EmulatedTerminal terminal_;
   std::optional<test_support::ChildProcess> child_;
   bool usesFakeClock_ = false;
   std::optional<ProcessEnd> end_;

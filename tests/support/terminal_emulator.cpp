@@ -179,6 +179,8 @@ ScreenCell TerminalEmulator::cell(int row, int column) const {
   }
   cell.foreground = pcColour(screen_, raw.fg, 7);
   cell.background = pcColour(screen_, raw.bg, 0);
+  cell.defaultForeground = VTERM_COLOR_IS_DEFAULT_FG(&raw.fg);
+  cell.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&raw.bg);
   if (raw.attrs.reverse) {
     std::swap(cell.foreground, cell.background);
   }

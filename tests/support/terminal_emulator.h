@@ -18,6 +18,9 @@ struct ScreenCell {
   int background = 0;
   bool blink = false;
   bool bold = false;
+  // The colour is the terminal's default, not one the program set.
+  bool defaultForeground = true;
+  bool defaultBackground = true;
 };
 
 struct CursorPosition {
