@@ -13,8 +13,8 @@ constexpr std::array<short, 8> kCursesColourOfPc = {COLOR_BLACK,  COLOR_BLUE, CO
 
 }  // namespace
 
-Palette::Palette() {
-  if (!has_colors() || start_color() == ERR || COLORS < 8) {
+Palette::Palette(PaletteOptions options) : blinkAttribute_(options.blinkAttribute) {
+  if (!options.colours || !has_colors() || start_color() == ERR || COLORS < 8) {
     return;
   }
   depth_ = (COLORS >= 16 && COLOR_PAIRS > kBorderPairs16 + 8) ? Depth::Sixteen : Depth::Eight;
@@ -29,7 +29,7 @@ CellStyle Palette::style(std::uint8_t attribute) const {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   CellStyle style;
-  if ((attribute & 0x80) != 0) {
+  if ((attribute & 0x80) != 0 && blinkAttribute_) {
     style.attributes |= A_BLINK;
   }
   switch (depth_) {

@@ -22,9 +22,22 @@ KeyEvent RedrawingKeys::next(std::chrono::milliseconds wait) {
   const auto end = std::chrono::steady_clock::now() + wait;
   for (;;) {
     redrawAfterTerminalChanges();
+    const bool hold = screen_.showsNotice();
+    if (!hold && !held_.empty()) {
+      KeyEvent event{KeyEventKind::Key, std::move(held_.front())};
+      held_.pop_front();
+      return event;
+    }
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     KeyEvent event = keys_.next(std::max(left, std::chrono::milliseconds(0)));
+    inputEnded_ = inputEnded_ || event.kind == KeyEventKind::InputEnded;
+    if (hold && event.kind == KeyEventKind::Key) {
+      if (held_.size() < kHeldKeys) {
+        held_.push_back(std::move(event.text));
+      }
+      event = {};
+    }
     if (event.kind != KeyEventKind::None || std::chrono::steady_clock::now() >= end) {
       return event;
     }
@@ -43,7 +56,10 @@ void RedrawingKeys::redrawAfterTerminalChanges() {
 
 void LinuxMachineRelease::letGo() {
   speaker_.close();
-  screen_.release();
+  // Piped keys used up, say from a login script: the screen stays for a glance at the day, and
+  // what the shell writes next goes below it.
+  screen_.release(keys_.inputEnded() ? TerminalScreen::Ending::CursorBelowScreen
+                                     : TerminalScreen::Ending::CursorStays);
   session_.restore();
   if (const auto& note = files_.leavingNote()) {
     // Only an end follows a failed open, never another program, so ignoring SIGPIPE here keeps a
@@ -54,16 +70,16 @@ void LinuxMachineRelease::letGo() {
 }
 
 LinuxMachine::LinuxMachine(int argc, char** argv)
-    : screen_(STDOUT_FILENO),  // draws on standard output
-      locks_(STDIN_FILENO),    // the lock state of the keyboard
+    : screen_(STDOUT_FILENO, STDIN_FILENO),  // draws on standard output or the keyboard's terminal
+      locks_(STDIN_FILENO),                  // the lock state of the keyboard
       // keys from standard input, read with the locks; a signal's notice wakes their wait
       ttyKeys_(STDIN_FILENO, locks_, TerminalSession::noticeFd()),
-      keys_(ttyKeys_, screen_),                       // redraws the screen while waiting for keys
-      speaker_(screen_),                              // rings the terminal's bell
-      files_(Drive::fromEnvironment()),               // the drive's files, for reading
-      release_(speaker_, screen_, session_, files_),  // let go of before the process is left
+      keys_(ttyKeys_, screen_),          // redraws the screen while waiting for keys
+      speaker_(screen_),                 // rings the terminal's bell
+      files_(Drive::fromEnvironment()),  // the drive's files, for reading
+      release_(speaker_, screen_, keys_, session_, files_),  // let go of before leaving
       process_(argumentsAfterName(argc, argv), release_) {
-  session_.setLeavingBytes(screen_.leavingBytes());
+  session_.setLeavingBytes(screen_.leavingBytes(), screen_.terminalFd());
   // ncurses set the terminal to its own modes; the keyboard reader needs raw input.
   session_.applyRawInput();
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <deque>
+#include <string>
 
 #include "platform/alsa_speaker.h"
 #include "platform/keyboard_locks.h"
@@ -17,34 +20,45 @@
 namespace vemra::platform {
 
 // Keys from the terminal; a change of the terminal's size, or the return from a stop, wakes the
-// wait and redraws the screen, and the wait goes on for the rest of its time.
+// wait and redraws the screen, and the wait goes on for the rest of its time. While the notice of
+// a too small terminal stands in place of the screen, keys are held back in the order they came,
+// up to kHeldKeys, and taken once the screen shows again; the end of the input is not held.
 class RedrawingKeys final : public KeySource {
  public:
+  // The PC's type-ahead buffer holds 15 keys.
+  static constexpr std::size_t kHeldKeys = 15;
+
   RedrawingKeys(KeySource& keys, TerminalScreen& screen) : keys_(keys), screen_(screen) {}
 
   KeyEvent next(std::chrono::milliseconds wait) override;
+
+  // Whether the input came to its end (as opposed to a key that ended the program).
+  bool inputEnded() const { return inputEnded_; }
 
  private:
   void redrawAfterTerminalChanges();
 
   KeySource& keys_;
   TerminalScreen& screen_;
+  std::deque<std::string> held_;
+  bool inputEnded_ = false;
 };
 
 // Lets go of the machine before the process is left: the sound device closed, the screen
-// released, the terminal's modes and signals put back; then the files' note, if they have one,
-// written to standard error.
+// released (the cursor below it when the input came to its end), the terminal's modes and signals
+// put back; then the files' note, if they have one, written to standard error.
 class LinuxMachineRelease final : public MachineRelease {
  public:
-  LinuxMachineRelease(AlsaSpeaker& speaker, TerminalScreen& screen, TerminalSession& session,
-                      const LinuxFiles& files)
-      : speaker_(speaker), screen_(screen), session_(session), files_(files) {}
+  LinuxMachineRelease(AlsaSpeaker& speaker, TerminalScreen& screen, const RedrawingKeys& keys,
+                      TerminalSession& session, const LinuxFiles& files)
+      : speaker_(speaker), screen_(screen), keys_(keys), session_(session), files_(files) {}
 
   void letGo() override;
 
  private:
   AlsaSpeaker& speaker_;
   TerminalScreen& screen_;
+  const RedrawingKeys& keys_;
   TerminalSession& session_;
   const LinuxFiles& files_;
 };

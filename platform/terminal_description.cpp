@@ -5,13 +5,15 @@
 
 namespace vemra::platform {
 
-bool hasTerminalDescription(int terminalFd) {
+TerminalKind kindOfTerminal(int terminalFd) {
   int error = 0;
   if (setupterm(nullptr, terminalFd, &error) != OK) {
-    return false;
+    return TerminalKind::Unknown;
   }
+  const char* moveCursor = tigetstr("cup");
+  const bool addressable = moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
-  return true;
+  return addressable ? TerminalKind::Addressable : TerminalKind::NotAddressable;
 }
 
 }  // namespace vemra::platform

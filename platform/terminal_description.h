@@ -1,11 +1,17 @@
-// Whether terminfo describes the terminal type that TERM names. Kept apart from the screen code:
-// the terminfo header defines macros under everyday names such as `lines` and `columns`.
+// What terminfo says of the terminal type that TERM names. Kept apart from the screen code: the
+// terminfo header defines macros under everyday names such as `lines` and `columns`.
 #pragma once
 
 namespace vemra::platform {
 
+enum class TerminalKind {
+  Addressable,     // described, and can place its cursor
+  NotAddressable,  // described, but cannot place its cursor (no `cup`, such as TERM=dumb)
+  Unknown,         // TERM names no description, or is not set
+};
+
 // Asked before ncurses' newterm(), which loses the memory it set up when the description is
 // missing; the terminfo look-up finds that out and gives back all it took.
-bool hasTerminalDescription(int terminalFd);
+TerminalKind kindOfTerminal(int terminalFd);
 
 }  // namespace vemra::platform

@@ -2,7 +2,6 @@
 
 #include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,16 +9,19 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/curses_palette.h"
 #include "platform/terminal_description.h"
+#include "platform/terminal_glyphs.h"
 
 namespace vemra::platform {
 
@@ -27,11 +29,32 @@ namespace {
 
 constexpr const char* kFallbackTerminal = "xterm";
 
-void useUtf8CharacterType() {
-  const char* locale = std::setlocale(LC_CTYPE, "");
-  if (locale == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-  }
+// The locale of the environment, as every curses program takes it; numbers stay in the C form.
+void followTheLocale() {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+bool environmentSays(const char* name, std::string_view value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && (value.empty() ? *set != '\0' : std::string_view(set) == value);
+}
+
+std::string terminalName() {
+  const char* name = std::getenv("TERM");
+  return name != nullptr ? name : "";
+}
+
+bool isBlank(const Cell& cell) {
+  return cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 0xFF;
+}
+
+bool isBlankRow(const CellRow& cells) {
+  return std::ranges::all_of(cells, isBlank);
+}
+
+bool blinks(const Cell& cell) {
+  return (cell.attribute & 0x80) != 0;
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -47,17 +70,12 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-void appendUtf8(std::string& text, char32_t character) {
-  const auto code = static_cast<std::uint32_t>(character);
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
+void appendInLocale(std::string& text, wchar_t character) {
+  std::array<char, MB_LEN_MAX> bytes{};
+  std::mbstate_t state{};
+  const std::size_t length = std::wcrtomb(bytes.data(), character, &state);
+  if (length != static_cast<std::size_t>(-1)) {
+    text.append(bytes.data(), length);
   }
 }
 
@@ -98,11 +116,28 @@ std::string readAvailable(int fd) {
   }
 }
 
-cchar_t cellOf(char32_t glyph, const CellStyle& style) {
-  const std::array<wchar_t, 2> text = {static_cast<wchar_t>(style.blank ? U' ' : glyph), L'\0'};
+cchar_t cellOf(TerminalGlyph glyph, const CellStyle& style) {
+  const bool blank = style.blank;
+  const std::array<wchar_t, 2> text = {blank ? L' ' : glyph.character, L'\0'};
+  const attr_t attributes = style.attributes | (glyph.lineDrawing && !blank ? A_ALTCHARSET : 0);
   cchar_t cell{};
-  setcchar(&cell, text.data(), style.attributes, style.pair, nullptr);
+  setcchar(&cell, text.data(), attributes, style.pair, nullptr);
   return cell;
+}
+
+// A descriptor of the terminal, closed on exec, to write to: the keyboard's may be open for
+// reading only.
+int writableCopyOf(int terminalFd) {
+  const int mode = ::fcntl(terminalFd, F_GETFL);
+  if (mode >= 0 && (mode & O_ACCMODE) == O_RDONLY) {
+    const std::string path = "/proc/self/fd/" + std::to_string(terminalFd);
+    return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  return ::fcntl(terminalFd, F_DUPFD_CLOEXEC, 3);
+}
+
+cchar_t blankOf(const CellStyle& style) {
+  return cellOf(TerminalGlyph{}, style);
 }
 
 }  // namespace
@@ -110,9 +145,12 @@ cchar_t cellOf(char32_t glyph, const CellStyle& style) {
 // ncurses on one terminal: the SCREEN, the diff against what the terminal shows, the cursor.
 class TerminalScreen::Curses {
  public:
-  // Null when the terminal cannot be driven by ncurses.
-  static std::unique_ptr<Curses> open(int terminalFd) {
-    const int cursesFd = ::fcntl(terminalFd, F_DUPFD_CLOEXEC, 3);
+  using Ending = TerminalScreen::Ending;
+
+  // Null when the terminal cannot be driven by ncurses. `fallback` asks for the description of
+  // an xterm instead of the terminal's own.
+  static std::unique_ptr<Curses> open(int terminalFd, bool fallback) {
+    const int cursesFd = writableCopyOf(terminalFd);
     if (cursesFd < 0) {
       return nullptr;
     }
@@ -122,15 +160,16 @@ class TerminalScreen::Curses {
       closeFiles(output, input, cursesFd);
       return nullptr;
     }
-    SCREEN* screen = hasTerminalDescription(cursesFd) ? newterm(nullptr, output, input) : nullptr;
-    if (screen == nullptr) {
-      screen = newterm(kFallbackTerminal, output, input);
-    }
+    // The size comes from the terminal description, not the terminal: ncurses' output buffer is
+    // as large as the screen, and on a tiny terminal it would overflow and send the switch to
+    // the alternate screen before it can be taken out. The real size is taken up at once.
+    use_env(FALSE);
+    SCREEN* screen = newterm(fallback ? kFallbackTerminal : nullptr, output, input);
     if (screen == nullptr) {
       closeFiles(output, input, cursesFd);
       return nullptr;
     }
-    return std::unique_ptr<Curses>(new Curses(screen, output, input, terminalFd, cursesFd));
+    return std::unique_ptr<Curses>(new Curses(screen, output, input, cursesFd));
   }
 
   ~Curses() {
@@ -141,6 +180,8 @@ class TerminalScreen::Curses {
   Curses& operator=(const Curses&) = delete;
 
   bool sizeChanged() const { return terminalSize() != std::pair{lines_, columns_}; }
+  bool noticeShown() const { return noticeShown_; }
+  int terminalFd() const { return cursesFd_; }
 
   // The terminal was used by others: nothing it shows is known, and the cursor is visible, as the
   // leaving bytes left it.
@@ -153,7 +194,18 @@ class TerminalScreen::Curses {
   }
 
   bool needsDrawing(const Snapshot& screen) const {
-    return sizeChanged() || noticeShown_ || shown_ != screen;
+    return sizeChanged() || noticeShown_ || shown_ != screen || blinkDue();
+  }
+
+  bool blinkDue() const { return blinksShownCells() && blinkPhaseOn() != blinkOnShown_; }
+
+  std::optional<SteadyClock::time_point> nextBlinkAt() const {
+    if (!blinksShownCells()) {
+      return std::nullopt;
+    }
+    const auto phases = SteadyClock::now().time_since_epoch() / kBlinkPhase;
+    return SteadyClock::time_point(
+        std::chrono::duration_cast<SteadyClock::duration>((phases + 1) * kBlinkPhase));
   }
 
   void draw(const Snapshot& screen) {
@@ -161,30 +213,24 @@ class TerminalScreen::Curses {
     if (tooSmall()) {
       showNotice();
     } else {
-      drawScreen(screen);
+      drawScreen(screen, blinkPhaseOn());
       placeCursor(screen);
     }
     wnoutrefresh(stdscr);
     doupdate();
   }
 
-  // Leaves the screen on the terminal with the cursor shown at its place, in its first shape,
-  // the attributes reset and the terminal modes as they were before ncurses.
-  void finish(const std::optional<Snapshot>& last) {
+  // Leaves the terminal with the cursor shown, the attributes and the cursor's shape reset, and
+  // the terminal modes as they were before ncurses. A screen with nothing on it is cleared in the
+  // terminal's own colours; any other stays, blinking cells shown in their colours.
+  void finish(const std::optional<Snapshot>& last, Ending ending) {
     if (last) {
       adoptTerminalSize();
-      if (!tooSmall()) {
-        drawScreen(*last);
-        leaveok(stdscr, FALSE);
-        wmove(stdscr, last->cursorRow - 1, std::min(last->cursorColumn, kScreenColumns) - 1);
+      if (std::ranges::all_of(last->cells, isBlankRow)) {
+        clearInTerminalColours();
+      } else {
+        leaveStanding(*last, ending);
       }
-      curs_set(1);
-      if (shapeChanged_) {
-        writeAll(cursesFd_, resetShape_);
-      }
-      wnoutrefresh(stdscr);
-      doupdate();
-      writeAll(cursesFd_, resetAttributes_);
     }
     reset_shell_mode();
   }
@@ -200,25 +246,73 @@ class TerminalScreen::Curses {
   }
 
  private:
-  Curses(SCREEN* screen, std::FILE* output, std::FILE* input, int terminalFd, int cursesFd)
+  Curses(SCREEN* screen, std::FILE* output, std::FILE* input, int cursesFd)
       : screen_(screen),
         output_(output),
         input_(input),
-        terminalFd_(terminalFd),
         cursesFd_(cursesFd),
         resetAttributes_(capability("sgr0")),
         normalCursor_(capability("cnorm")),
         bell_(capability("bel")),
         setShape_(capability("Ss")),
-        resetShape_(capability("Se")) {
+        resetShape_(capability("Se")),
+        resetCursorColour_(capability("Cr")),
+        eraseBelow_(capability("ed")),
+        glyphs_(lineDrawingSet()),
+        softBlink_(environmentSays("VEMRA_BLINK", "soft") || capability("blink").empty()),
+        palette_({.colours = !environmentSays("NO_COLOR", ""), .blinkAttribute = !softBlink_}) {
     passOnInitialisationWithoutAlternateScreen();
     typeahead(-1);  // never cut an update short because keys are waiting
-    palette_ = Palette();
     // Cells that ncurses clears itself get white on black too, not the terminal's default.
-    const cchar_t blank = cellOf(U' ', palette_.style(0x07));
+    const cchar_t blank = blankOf(palette_.style(0x07));
     wbkgrndset(stdscr, &blank);
     lines_ = LINES;
     columns_ = COLS;
+  }
+
+  static std::string lineDrawingSet() {
+    const char* pairs = tigetstr("acsc");
+    return pairs != nullptr && pairs != reinterpret_cast<const char*>(-1) ? pairs : "";
+  }
+
+  static bool blinkPhaseOn() {
+    return (SteadyClock::now().time_since_epoch() / kBlinkPhase) % 2 == 0;
+  }
+
+  bool blinksShownCells() const { return softBlink_ && blinkingCellShown_ && !noticeShown_; }
+
+  // Written straight to the terminal: ncurses would paint its own blanks.
+  void clearInTerminalColours() {
+    writeAll(cursesFd_, resetAttributes_ + capability("op") + capability("clear") + normalCursor_ +
+                            resetShape_ + resetCursorColour_);
+  }
+
+  void leaveStanding(const Snapshot& last, Ending ending) {
+    const bool below = ending == Ending::CursorBelowScreen;
+    leaveok(stdscr, FALSE);
+    if (tooSmall()) {
+      wmove(stdscr, 0, 0);
+    } else {
+      drawScreen(last, true);
+      if (below) {
+        const auto used =
+            std::ranges::find_if_not(last.cells.rbegin(), last.cells.rend(), isBlankRow);
+        wmove(stdscr, static_cast<int>(last.cells.rend() - used) - 1, 0);
+      } else {
+        wmove(stdscr, last.cursorRow - 1, std::min(last.cursorColumn, kScreenColumns) - 1);
+      }
+    }
+    curs_set(1);
+    wnoutrefresh(stdscr);
+    doupdate();
+    std::string bytes = resetAttributes_;
+    if (shapeChanged_) {
+      bytes += resetShape_;
+    }
+    if (below) {
+      bytes += "\r\n" + eraseBelow_;
+    }
+    writeAll(cursesFd_, bytes);
   }
 
   static void closeFiles(std::FILE* output, std::FILE* input, int cursesFd) {
@@ -237,12 +331,17 @@ class TerminalScreen::Curses {
   // switch; the switch back is never sent, since endwin() is never called.
   void passOnInitialisationWithoutAlternateScreen() {
     std::array<int, 2> pipeEnds{};
-    if (::pipe2(pipeEnds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    const int terminal = ::fcntl(cursesFd_, F_DUPFD_CLOEXEC, 3);
+    if (terminal < 0 || ::pipe2(pipeEnds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+      if (terminal >= 0) {
+        ::close(terminal);
+      }
       return;
     }
     ::dup3(pipeEnds[1], cursesFd_, O_CLOEXEC);
     beep();  // flushes ncurses' buffer, and adds a bell that is dropped below
-    ::dup3(terminalFd_, cursesFd_, O_CLOEXEC);
+    ::dup3(terminal, cursesFd_, O_CLOEXEC);
+    ::close(terminal);
     ::close(pipeEnds[1]);
     std::string queued = readAvailable(pipeEnds[0]);
     ::close(pipeEnds[0]);
@@ -288,30 +387,40 @@ class TerminalScreen::Curses {
     shown_.reset();
   }
 
-  void drawScreen(const Snapshot& screen) {
+  // Rows that changed, and where the program blinks, rows with blinking cells when the blink
+  // phase changed; `blinkOn` shows blinking cells in their colours, else as blanks.
+  void drawScreen(const Snapshot& screen, bool blinkOn) {
     noticeShown_ = false;
+    const bool phaseChanged = softBlink_ && blinkOn != blinkOnShown_;
+    blinkingCellShown_ = false;
     for (int row = 0; row < kScreenRows; ++row) {
-      if (!shown_ || shown_->cells[row] != screen.cells[row]) {
-        drawRow(row, screen.cells[row]);
+      const CellRow& cells = screen.cells[row];
+      const bool rowBlinks = softBlink_ && std::ranges::any_of(cells, blinks);
+      blinkingCellShown_ = blinkingCellShown_ || rowBlinks;
+      if (!shown_ || shown_->cells[row] != cells || (phaseChanged && rowBlinks)) {
+        drawRow(row, cells, blinkOn);
       }
     }
     if (!shown_ || shown_->border != screen.border) {
       drawBorder(screen.border);
     }
     shown_ = screen;
+    blinkOnShown_ = blinkOn;
   }
 
-  void drawRow(int row, const CellRow& cells) {
+  void drawRow(int row, const CellRow& cells, bool blinkOn) {
     std::array<cchar_t, kScreenColumns> line{};
-    std::ranges::transform(cells, line.begin(), [this](const Cell& cell) {
-      return cellOf(unicodeFromCp437(cell.glyph), palette_.style(cell.attribute));
+    std::ranges::transform(cells, line.begin(), [this, blinkOn](const Cell& cell) {
+      CellStyle style = palette_.style(cell.attribute);
+      style.blank = style.blank || (softBlink_ && !blinkOn && blinks(cell));
+      return cellOf(glyphs_.of(cell.glyph), style);
     });
     mvwadd_wchnstr(stdscr, row, 0, line.data(), kScreenColumns);
   }
 
   void drawBorder(std::uint8_t border) {
     const std::vector<cchar_t> blanks(static_cast<std::size_t>(columns_),
-                                      cellOf(U' ', palette_.borderStyle(border)));
+                                      blankOf(palette_.borderStyle(border)));
     for (int row = 0; row < lines_; ++row) {
       const int from = row < kScreenRows ? kScreenColumns : 0;
       if (from < columns_) {
@@ -360,13 +469,16 @@ class TerminalScreen::Curses {
   SCREEN* screen_;
   std::FILE* output_;
   std::FILE* input_;
-  int terminalFd_;
   int cursesFd_;  // ncurses' own descriptor of the terminal, closed on exec
   std::string resetAttributes_;
   std::string normalCursor_;
   std::string bell_;
   std::string setShape_;
   std::string resetShape_;
+  std::string resetCursorColour_;
+  std::string eraseBelow_;
+  TerminalGlyphs glyphs_;
+  bool softBlink_;  // the program blinks cells: the terminal cannot, or the user asked for it
   Palette palette_;
   int lines_ = 0;
   int columns_ = 0;
@@ -374,12 +486,35 @@ class TerminalScreen::Curses {
   std::optional<CursorMark> markShown_;
   bool noticeShown_ = false;
   bool shapeChanged_ = false;
+  bool blinkOnShown_ = true;
+  bool blinkingCellShown_ = false;
 };
 
-TerminalScreen::TerminalScreen(int outputFd) : outputFd_(outputFd) {
-  useUtf8CharacterType();
-  if (::isatty(outputFd) == 1) {
-    curses_ = Curses::open(outputFd);
+TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
+  followTheLocale();
+  const bool outputIsTerminal = ::isatty(outputFd) == 1;
+  const int terminalFd = outputIsTerminal ? outputFd : keyboardFd;
+  if (!outputIsTerminal) {
+    reportFd_ = outputFd;
+  }
+  if (terminalFd < 0 || ::isatty(terminalFd) != 1) {
+    return;
+  }
+  const std::string name = terminalName();
+  switch (kindOfTerminal(terminalFd)) {
+    case TerminalKind::Addressable:
+      curses_ = Curses::open(terminalFd, false);
+      break;
+    case TerminalKind::Unknown:
+      note_ = (name.empty() ? std::string("TERM is not set") : "no description of TERM=" + name) +
+              "; the screen was drawn for an xterm";
+      curses_ = Curses::open(terminalFd, true);
+      break;
+    case TerminalKind::NotAddressable:
+      note_ = "the terminal (TERM=" + name +
+              ") cannot place its cursor; the screen is written as text at the end";
+      reportFd_ = outputFd;
+      break;
   }
 }
 
@@ -404,6 +539,9 @@ std::chrono::nanoseconds TerminalScreen::frameClockNow() {
 
 void TerminalScreen::take(const ScreenView& view) {
   latest_ = snapshotOf(view);
+  if (!std::ranges::all_of(latest_->cells, isBlankRow)) {
+    lastWithText_ = latest_;
+  }
 }
 
 void TerminalScreen::changed(const ScreenView& view) {
@@ -451,41 +589,53 @@ void TerminalScreen::repaint() {
   }
 }
 
+bool TerminalScreen::showsNotice() const {
+  return curses_ && !released_ && curses_->noticeShown();
+}
+
+std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw() const {
+  return curses_ && latest_ && !released_ ? curses_->nextBlinkAt() : std::nullopt;
+}
+
 void TerminalScreen::bell() {
   if (curses_ && !released_) {
     curses_->ringBell();
   }
 }
 
-void TerminalScreen::release(const ScreenView& view) {
+void TerminalScreen::release(const ScreenView& view, Ending ending) {
   if (!released_) {
     take(view);
-    release();
+    release(ending);
   }
 }
 
-void TerminalScreen::release() {
+void TerminalScreen::release(Ending ending) {
   if (released_) {
     return;
   }
   released_ = true;
   if (curses_) {
-    curses_->finish(latest_);
+    curses_->finish(latest_, ending);
     curses_.reset();
-  } else if (latest_) {
-    writeText(*latest_);
+  }
+  if (reportFd_ >= 0 && lastWithText_) {
+    writeText(*lastWithText_);
+  }
+  if (!note_.empty()) {
+    writeAll(STDERR_FILENO, "vemra: " + note_ + "\n");
   }
 }
 
+// In the locale's character set, as on the terminal, without the terminal's line-drawing set.
 void TerminalScreen::writeText(const Snapshot& screen) const {
+  const TerminalGlyphs glyphs("");
   std::vector<std::string> rows;
   for (const CellRow& cells : screen.cells) {
-    const auto end = std::find_if_not(cells.rbegin(), cells.rend(), [](const Cell& cell) {
-                       return cell.glyph == ' ' || cell.glyph == 0;
-                     }).base();
+    const auto end = std::find_if_not(cells.rbegin(), cells.rend(), isBlank).base();
     std::string row;
     for (auto cell = cells.begin(); cell != end; ++cell) {
-      appendUtf8(row, unicodeFromCp437(cell->glyph));
+      appendInLocale(row, glyphs.of(cell->glyph).character);
     }
     rows.push_back(std::move(row));
   }
@@ -496,7 +646,11 @@ void TerminalScreen::writeText(const Snapshot& screen) const {
   for (const std::string& row : rows) {
     text += row + '\n';
   }
-  writeAll(outputFd_, text);
+  writeAll(reportFd_, text);
+}
+
+int TerminalScreen::terminalFd() const {
+  return curses_ ? curses_->terminalFd() : -1;
 }
 
 std::string TerminalScreen::leavingBytes() const {

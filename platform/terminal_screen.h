@@ -1,5 +1,5 @@
-// The 80x25 PC text screen shown on a terminal with ncursesw, or, when the output is no terminal,
-// kept and written out as text at the end.
+// The 80x25 PC text screen shown on a terminal with ncursesw, and, when the output is no terminal
+// or the terminal cannot place its cursor, written out as text at the end.
 #pragma once
 
 #include <chrono>
@@ -12,20 +12,30 @@
 
 namespace vemra::platform {
 
-// On a terminal: the screen sits at the top left, every byte shown as its code page 437 glyph and
-// every cell in its PC colours (black backgrounds painted, not left to the terminal's default);
-// what lies beyond it takes the border colour. A terminal smaller than 80x25 shows a one-line
-// notice instead until it grows. Only changed cells are sent. The terminal's alternate screen is
-// never used, so what the screen shows stays on the terminal after the program.
+// On a terminal: the screen sits at the top left, every byte shown as its code page 437 glyph in
+// the locale's character set (terminal_glyphs.h) and every cell in its PC colours (black
+// backgrounds painted, not left to the terminal's default); what lies beyond it takes the border
+// colour. A terminal smaller than 80x25 shows a one-line notice instead until it grows. Only
+// changed cells are sent. The terminal's alternate screen is never used, so what the screen shows
+// stays on the terminal after the program.
 //
-// Without a terminal nothing is drawn; release() writes the last screen as UTF-8 text lines.
+// With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is
+// set: bright colours show as bold. Blinking cells blink by the terminal's own blink attribute;
+// where its terminfo has none, or VEMRA_BLINK=soft, the program blinks them itself: in their
+// colours, then as blanks in their background colour, each for kBlinkPhase.
+//
+// The text report is the last screen that had anything on it, as UTF-8 text lines.
 class TerminalScreen final : public ScreenSink, public TerminalBell {
  public:
+  using SteadyClock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kFrame{20};
+  // Half of one blink of the PC's text screen, which blinks about 1.9 times a second.
+  static constexpr std::chrono::microseconds kBlinkPhase{266'667};
 
-  // Draws on `outputFd` when it is a terminal. Sets the process's character type locale to
-  // UTF-8, which the glyphs need.
-  explicit TerminalScreen(int outputFd);
+  // Draws on `outputFd` when it is a terminal, else on `keyboardFd` when that is one. The text
+  // report goes to `outputFd` when that is no terminal or its terminal cannot place the cursor.
+  // Follows the process's locale, which it takes from the environment.
+  explicit TerminalScreen(int outputFd, int keyboardFd = -1);
   // Releases the terminal, as release() does.
   ~TerminalScreen() override;
   TerminalScreen(const TerminalScreen&) = delete;
@@ -41,19 +51,34 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // return from a stop, during which others used the terminal.
   void repaint();
 
+  // Whether the notice of a too small terminal stands in place of the screen.
+  bool showsNotice() const;
+  // The next blink phase while the program blinks a cell that is on the screen; none otherwise.
+  // A flush from then on draws it.
+  std::optional<SteadyClock::time_point> nextRedraw() const override;
+
   // The terminal's bell; nothing without a terminal.
   void bell() override;
 
+  // Where the cursor is left at the end.
+  enum class Ending {
+    CursorStays,        // where the screen puts it
+    CursorBelowScreen,  // at the start of the line below the last row with anything on it
+  };
+
   // Ends the use of the terminal with `view` on it: the screen stays as it is, the cursor is
-  // shown where the view puts it, and the attributes and terminal modes are put back. Without a
-  // terminal, writes the view's rows as text, without trailing blanks and trailing empty rows.
+  // shown, and the attributes, the cursor's shape and the terminal modes are put back. A blank
+  // screen is left as a blank in the terminal's own colours, with the cursor at the top left.
+  // The text report is written then: the rows without trailing blanks and trailing empty rows.
   // Later calls do nothing.
-  void release(const ScreenView& view);
+  void release(const ScreenView& view, Ending ending = Ending::CursorStays);
   // The same with the screen last passed to changed() or flush(); when there was none, the
   // terminal is left as it was found.
-  void release();
+  void release(Ending ending = Ending::CursorStays);
 
   bool drawsOnTerminal() const { return curses_ != nullptr; }
+  // The terminal the screen is drawn on; -1 when there is none.
+  int terminalFd() const;
 
   // The bytes that reset the terminal's attributes, show its cursor and put it on a new line
   // below the screen, for an abrupt end.
@@ -76,9 +101,11 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   void render();
   void writeText(const Snapshot& screen) const;
 
-  int outputFd_;
+  int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
+  std::string note_;   // one line for standard error at the end: why the terminal is not used
   std::unique_ptr<Curses> curses_;
   std::optional<Snapshot> latest_;
+  std::optional<Snapshot> lastWithText_;  // the last screen that had anything on it
   std::chrono::nanoseconds lastFrame_{};
   static constexpr int kChangesPerClockLook = 32;
   int changesUnlooked_ = 0;

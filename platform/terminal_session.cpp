@@ -26,6 +26,7 @@ struct SessionState {
   termios runningSettings{};  // what the program runs with, put back when it continues
   std::array<char, kMaxLeavingBytes> leavingBytes{};
   std::size_t leavingLength = 0;
+  int leavingFd = -1;
   std::array<struct sigaction, kEndingSignals.size()> originalEnding{};
   struct sigaction originalWinch {};
   struct sigaction originalPipe {};
@@ -72,9 +73,9 @@ class BlockedSignals {
 };
 
 void writeLeavingBytes(const SessionState& session) {
-  if (session.leavingLength > 0) {
+  if (session.leavingLength > 0 && session.leavingFd >= 0) {
     [[maybe_unused]] const ssize_t written =
-        ::write(STDOUT_FILENO, session.leavingBytes.data(), session.leavingLength);
+        ::write(session.leavingFd, session.leavingBytes.data(), session.leavingLength);
   }
 }
 
@@ -213,9 +214,10 @@ void TerminalSession::applyRawInput() {
   }
 }
 
-void TerminalSession::setLeavingBytes(std::string_view bytes) {
+void TerminalSession::setLeavingBytes(std::string_view bytes, int fd) {
   BlockedSignals blocked;
   SessionState& session = state();
+  session.leavingFd = fd;
   session.leavingLength = std::min(bytes.size(), kMaxLeavingBytes);
   std::memcpy(session.leavingBytes.data(), bytes.data(), session.leavingLength);
 }

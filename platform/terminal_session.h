@@ -26,9 +26,10 @@ class TerminalSession {
   // and keeps the terminal's settings as they are then, for the return from a stop.
   void applyRawInput();
 
-  // The bytes written to standard output when a signal ends the process: what resets the
-  // terminal's attributes and shows its cursor again. Longer texts are cut.
-  void setLeavingBytes(std::string_view bytes);
+  // The bytes written to `fd`, the terminal the screen is drawn on, when a signal ends or stops
+  // the process: what resets the terminal's attributes and shows its cursor again. Longer texts
+  // are cut.
+  void setLeavingBytes(std::string_view bytes, int fd);
 
   // Puts the terminal's settings (standard input's, or standard output's when only that is a
   // terminal) and the signal dispositions back as they were. Safe to call more than once.

@@ -165,8 +165,16 @@ std::size_t toneBoundary(std::span<const std::int16_t> samples) {
   return signChanges[bestSplit];
 }
 
+// A BEL that ends an operating system command (ESC ] ... BEL), such as the reset of the cursor's
+// colour, rings nothing.
 bool containsBell(std::string_view bytes) {
-  return bytes.find('\a') != std::string_view::npos;
+  for (std::size_t at = 0; (at = bytes.find('\a', at)) != std::string_view::npos; ++at) {
+    const std::size_t command = bytes.rfind("\x1b]", at);
+    if (command == std::string_view::npos || bytes.find_first_of("\a\x1b", command + 2) < at) {
+      return true;
+    }
+  }
+  return false;
 }
 
 class EndToEndSound : public VemraTest {

@@ -48,7 +48,10 @@ int indexOf(const VTermColor& colour) {
 
 class TerminalScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("TERM", "xterm-256color", 1); }
+  void SetUp() override {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+  }
 };
 
 TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {

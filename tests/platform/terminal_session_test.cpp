@@ -47,7 +47,7 @@ class SessionChild {
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
       TerminalSession session;
-      session.setLeavingBytes("LEAVING");
+      session.setLeavingBytes("LEAVING", STDOUT_FILENO);
       afterStart(session);
       const std::string ready = "READY";
       [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, ready.data(), ready.size());

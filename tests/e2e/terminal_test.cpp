@@ -1,0 +1,532 @@
+// The program and the terminal it runs on: the locale's character set, output that is no
+// terminal, terminals that cannot place the cursor or have no colours or no blink, keys held while
+// the screen cannot be seen, the normal screen at every size, and the terminal handed back in its
+// own colours.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "tests/e2e/vemra_session.h"
+
+namespace vemra::e2e {
+namespace {
+
+using EndToEndTerminal = VemraTest;
+
+// Every cell in the terminal's own colours, without attributes.
+::testing::AssertionResult inTerminalColours(const PtyTerminal& terminal) {
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column) {
+      const ScreenCell cell = terminal.cell(row, column);
+      if (!cell.defaultForeground || !cell.defaultBackground || cell.bold || cell.blink) {
+        return ::testing::AssertionFailure()
+               << "row " << row << ", column " << column << " has colours " << cell.foreground
+               << " on " << cell.background << (cell.bold ? ", bold" : "")
+               << (cell.blink ? ", blinking" : "");
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+enum class WayOut { KeyOne, EndOfInput, Signal };
+
+struct Size {
+  int rows;
+  int columns;
+};
+
+using SizeAndWayOut = std::tuple<Size, WayOut>;
+
+std::string nameOf(const ::testing::TestParamInfo<SizeAndWayOut>& info) {
+  static constexpr std::string_view kNames[] = {"KeyOne", "EndOfInput", "Signal"};
+  const auto [size, wayOut] = info.param;
+  return std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+         std::string(kNames[static_cast<int>(wayOut)]);
+}
+
+class EndToEndAlternateScreen : public VemraTest,
+                                public ::testing::WithParamInterface<SizeAndWayOut> {};
+
+TEST_P(EndToEndAlternateScreen, IsNeverEnteredDuringTheRunOrAfterItsEnd) {
+  const auto [size, wayOut] = GetParam();
+  const auto [rows, columns] = size;
+  const bool fits = rows >= 25 && columns >= 80;
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.rows = rows;
+  launchOptions.columns = columns;
+  if (wayOut == WayOut::EndOfInput) {
+    launchOptions.standardInput = "";
+  }
+  auto terminal = launch(launchOptions);
+  if (wayOut == WayOut::EndOfInput) {
+    terminal->waitForExit();
+  } else if (fits) {
+    ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  } else {
+    // The start-up tones take a second and a half; the menu is reached by then.
+    terminal->pumpFor(2500ms);
+  }
+  EXPECT_FALSE(terminal->altScreen()) << "during the run";
+
+  switch (wayOut) {
+    case WayOut::KeyOne:
+      terminal->send("1");
+      if (!fits) {
+        terminal->pumpFor(300ms);
+        terminal->resize(25, 80);  // the held key acts once the screen shows
+      }
+      EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+      break;
+    case WayOut::EndOfInput:
+      EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+      break;
+    case WayOut::Signal:
+      terminal->signal(SIGTERM);
+      EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(SIGTERM));
+      break;
+  }
+  EXPECT_FALSE(terminal->altScreen()) << "after the end";
+  EXPECT_EQ(terminal->rawOutput().find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(terminal->rawOutput().find("\x1b[?47h"), std::string::npos);
+  EXPECT_EQ(terminal->rawOutput().find("\x1b[?1047h"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EndToEndAlternateScreen,
+    ::testing::Combine(::testing::Values(Size{1, 1}, Size{3, 3}, Size{24, 79}, Size{25, 80}),
+                       ::testing::Values(WayOut::KeyOne, WayOut::EndOfInput, WayOut::Signal)),
+    nameOf);
+
+// A blank screen in the terminal's own colours, the cursor at the top left, visible, a block,
+// and in the terminal's own colour (xterm-256color: Cr).
+void expectHandedBackBlank(const PtyTerminal& terminal) {
+  EXPECT_TRUE(terminal.screenIsBlank()) << terminal.screenDump();
+  EXPECT_TRUE(inTerminalColours(terminal));
+  EXPECT_EQ(terminal.cursor(), (CursorPosition{1, 1}));
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.cursorShape(), 1);
+  const std::string& bytes = terminal.rawOutput();
+  const std::size_t lastClear = bytes.rfind("\x1b[2J");
+  ASSERT_NE(lastClear, std::string::npos);
+  EXPECT_NE(bytes.find("\x1b]112\x07", lastClear), std::string::npos) << "cursor colour reset";
+}
+
+TEST_F(EndToEndTerminal, KeyOneLeavesABlankScreenInTheTerminalsOwnColours) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  ASSERT_FALSE(terminal->cell(10, 10).defaultBackground) << "black is painted while running";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+
+  expectHandedBackBlank(*terminal);
+}
+
+TEST_F(EndToEndTerminal, EnterOnTheMissingDataScreenLeavesItInTheTerminalsOwnColours) {
+  auto terminal = launch();  // no app.txt
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  // The line's underline cursor is put back to the terminal's block.
+  expectHandedBackBlank(*terminal);
+}
+
+// 15 May 1990: today's record (its date blinks), tomorrow's (bold yellow), a plain one.
+const std::vector<std::string> kThreeKinds = {"05-15-90,Dentist", "05-16-90,Call the bank",
+                                              "05-20-90,Meeting"};
+
+std::string sgrParameters(std::string_view bytes) {
+  std::string all;
+  for (std::size_t at = 0; (at = bytes.find("\x1b[", at)) != std::string_view::npos; at += 2) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string_view::npos && bytes[end] == 'm') {
+      all += std::string(bytes.substr(at + 2, end - at - 2)) + "|";
+    }
+  }
+  return all;
+}
+
+// Whether any SGR sequence sets a foreground or background colour (30-49, 90-107).
+bool setsAColour(std::string_view bytes) {
+  const std::string parameters = sgrParameters(bytes);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= parameters.size(); ++i) {
+    if (i == parameters.size() || parameters[i] == ';' || parameters[i] == '|') {
+      const std::string number = parameters.substr(start, i - start);
+      start = i + 1;
+      if (number.empty()) {
+        continue;
+      }
+      const int value = std::stoi(number);
+      if ((value >= 30 && value <= 38) || (value >= 40 && value <= 48) ||
+          (value >= 90 && value <= 107)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// --- the locale's character set ---
+
+TEST_F(EndToEndTerminal, InTheCLocaleNoByteAbove127IsSentAndGlyphsHaveStandIns) {
+  // A horizontal line (the terminal's line-drawing set has it), a full block and an accented
+  // letter (it has neither), and a byte that in UTF-8 would become a C1 control code (0x9B, CSI).
+  workspace.writeAppointments({"05-20-90,\xc4\xc4 \xdb \x82t\x82 \x9b\x9b"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"LANG", "C"});
+  launchOptions.environment.push_back({"LC_ALL", "C"});
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+
+  const std::string& bytes = terminal->rawOutput();
+  const auto high = std::ranges::find_if(bytes, [](char c) { return (c & 0x80) != 0; });
+  EXPECT_EQ(high, bytes.end()) << "byte " << std::hex
+                               << (high != bytes.end() ? static_cast<unsigned char>(*high) : 0)
+                               << " at " << std::dec << (high - bytes.begin());
+  EXPECT_EQ(terminal->textAt(9, 29, 11), "── # ete cc") << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "──", kGreen));
+  EXPECT_EQ(terminal->textAt(2, 22, 18), "Morrowlet 2.6    v") << "the check mark's stand-in";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+TEST_F(EndToEndTerminal, AUtf8LocaleGetsEveryGlyph) {
+  workspace.writeAppointments({"05-20-90,\xc4\xdb\x82\x9b"});
+  auto terminal = launch();  // C.UTF-8
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_EQ(terminal->textAt(9, 29, 4), "─█é¢");
+  EXPECT_EQ(terminal->cell(2, 39).text, U"\u221A");
+}
+
+// --- output that is no terminal ---
+
+TEST_F(EndToEndTerminal, OutputToAFileDrawsOnTheKeyboardsTerminalAndReportsTheMenu) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.standardOutput = workspace.root() / "today.txt";
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << "the screen is drawn on the terminal\n"
+                                      << terminal->screenDump();
+  EXPECT_EQ(workspace.read(workspace.root() / "today.txt"), "") << "nothing before the end";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+
+  const std::string report = workspace.read(workspace.root() / "today.txt");
+  EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+  EXPECT_NE(report.find("05-15-90      Dentist"), std::string::npos) << report;
+  EXPECT_NE(report.find(kMenuText), std::string::npos) << "the screen before key 1 cleared it\n"
+                                                       << report;
+}
+
+TEST_F(EndToEndTerminal, APipedKeyOneWithOutputToAFileReportsTheMenu) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.standardInput = "1";
+  launchOptions.standardOutput = workspace.root() / "out.txt";
+  auto terminal = launch(launchOptions);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  const std::string report = workspace.read(workspace.root() / "out.txt");
+  EXPECT_NE(report.find(kBanner), std::string::npos) << report;
+  EXPECT_NE(report.find(kMenuText), std::string::npos) << report;
+}
+
+TEST_F(EndToEndTerminal, ATerminalThatCannotPlaceItsCursorGetsTheReportAndAReason) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"TERM", "dumb"});
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
+  terminal->send("1");  // waits until the menu takes it
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+
+  const std::string& bytes = terminal->rawOutput();
+  EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << "no control sequences at all";
+  EXPECT_NE(bytes.find("05-15-90      Dentist\r\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(kMenuText), std::string::npos) << bytes;
+  EXPECT_NE(terminal->terminalModes().c_lflag & ECHO, 0U);
+  const std::string errors = workspace.read(workspace.root() / "errors.txt");
+  EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
+  EXPECT_TRUE(errors.starts_with("vemra: ")) << errors;
+  EXPECT_NE(errors.find("TERM=dumb"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("cursor"), std::string::npos) << errors;
+}
+
+TEST_F(EndToEndTerminal, AnUnknownTerminalIsDrawnAsAnXtermAndSaysSo) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"TERM", "no-such-terminal"});
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_FALSE(terminal->cell(2, 22).defaultForeground) << "drawn in colour";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  const std::string errors = workspace.read(workspace.root() / "errors.txt");
+  EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
+  EXPECT_NE(errors.find("TERM=no-such-terminal"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("xterm"), std::string::npos) << errors;
+}
+
+TEST_F(EndToEndTerminal, AKnownTerminalWritesNothingOnStandardError) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(workspace.read(workspace.root() / "errors.txt"), "");
+}
+
+// --- the glance: the end of the input leaves the screen, and the prompt goes below it ---
+
+TEST_F(EndToEndTerminal, AtTheEndOfItsInputTheCursorGoesBelowTheScreenInTheTerminalsColours) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.standardInput = "";
+  auto terminal = launch(launchOptions);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(terminal->textAt(22, 11, static_cast<int>(kMenuText.size())), kMenuText)
+      << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{23, 1})) << "below the menu, the last row used";
+  EXPECT_TRUE(terminal->cursorVisible());
+  for (int row = 23; row <= 25; ++row) {
+    for (const int column : {1, 40, 80}) {
+      const ScreenCell cell = terminal->cell(row, column);
+      EXPECT_TRUE(cell.defaultBackground && cell.defaultForeground)
+          << "row " << row << ", column " << column;
+    }
+  }
+}
+
+TEST_F(EndToEndTerminal, CtrlCLeavesTheCursorWhereTheProgramPutIt) {
+  auto terminal = launch();  // no app.txt: the missing-data screen reads a line
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\x03");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(terminal->textAt(11, 25, 27), kNoAppointments) << terminal->screenDump();
+  EXPECT_EQ(terminal->textAt(13, 51, 7), "*Break*");
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{13, 58})) << terminal->screenDump();
+}
+
+TEST_F(EndToEndTerminal, TheEndOfInputOnTheMissingDataScreenLeavesTheCursorBelowIt) {
+  LaunchOptions launchOptions = options();
+  launchOptions.standardInput = "";
+  auto terminal = launch(launchOptions);
+  EXPECT_TRUE(terminal->waitForExit().has_value());
+  EXPECT_EQ(terminal->textAt(11, 25, 27), kNoAppointments) << terminal->screenDump();
+  // The line that reports the end of the input starts on the row below the screen.
+  EXPECT_EQ(terminal->textAt(14, 1, 7), "vemra: ") << terminal->screenDump();
+}
+
+// --- NO_COLOR and terminals without colours ---
+
+class EndToEndWithoutColours
+    : public VemraTest,
+      public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
+
+TEST_P(EndToEndWithoutColours, DrawsInTheTerminalsColoursWithBoldAndBlinkKept) {
+  workspace.writeAppointments(kThreeKinds);
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back(GetParam());
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+
+  EXPECT_FALSE(setsAColour(terminal->rawOutput())) << sgrParameters(terminal->rawOutput());
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ScreenCell cell = terminal->cell(row, column);
+      ASSERT_TRUE(cell.defaultForeground && cell.defaultBackground) << row << "," << column << "\n"
+                                                                    << terminal->screenDump();
+    }
+  }
+  // Today: "*" bright white (bold), the date blinking light cyan (bold), the note light cyan.
+  EXPECT_EQ(terminal->textAt(9, 12, 1), "*");
+  EXPECT_TRUE(terminal->cell(9, 12).bold);
+  for (int column = 15; column <= 22; ++column) {
+    EXPECT_TRUE(terminal->cell(9, column).blink) << column;
+    EXPECT_TRUE(terminal->cell(9, column).bold) << column;
+  }
+  EXPECT_FALSE(terminal->cell(9, 29).blink);
+  // Tomorrow: bold yellow; a plain day: green, neither bold nor blinking.
+  EXPECT_TRUE(terminal->cell(10, 15).bold);
+  EXPECT_FALSE(terminal->cell(10, 15).blink);
+  EXPECT_FALSE(terminal->cell(11, 15).bold);
+  EXPECT_FALSE(terminal->cell(11, 15).blink);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndWithoutColours,
+                         ::testing::Values(std::pair<std::string, std::string>{"NO_COLOR", "1"},
+                                           std::pair<std::string, std::string>{"TERM", "vt100"}),
+                         [](const auto& info) { return info.param.first; });
+
+TEST_F(EndToEndTerminal, AnEmptyNoColorKeepsTheColours) {
+  workspace.writeAppointments(kThreeKinds);
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"NO_COLOR", ""});
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-15-90", kLightCyan, true));
+  EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-16-90", kYellow));
+}
+
+// --- keys wait while the notice of a too small terminal stands ---
+
+// Long enough for the start-up tones and the record pass: the menu is waiting for a key by then.
+constexpr auto kMenuReached = 2500ms;
+
+bool noticeStands(PtyTerminal& terminal) {
+  return terminal.waitForText(1, 1, "vemra needs a terminal of 80x25");
+}
+
+TEST_F(EndToEndTerminal, KeysTypedWhileTheNoticeStandsActOnceTheScreenShows) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.rows = 24;
+  launchOptions.columns = 79;
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
+  terminal->send("1");
+  terminal->pumpFor(kMenuReached);
+  ASSERT_TRUE(terminal->running()) << "key 1 acted while the screen could not be seen";
+
+  const std::size_t beforeResize = terminal->rawOutput().size();
+  terminal->resize(25, 80);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_NE(terminal->rawOutput().find(kMenuText, beforeResize), std::string::npos)
+      << "the menu was shown before the held key acted";
+}
+
+TEST_F(EndToEndTerminal, FifteenKeysAreHeldAndFurtherOnesAreLost) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.rows = 24;
+  launchOptions.columns = 80;
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(kMenuReached);
+  terminal->send(std::string(15, '3') + "1");  // the sixteenth key finds the buffer full
+  terminal->pumpFor(300ms);
+  terminal->resize(25, 80);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(500ms);
+  EXPECT_TRUE(terminal->running()) << "the sixteenth key was kept";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+TEST_F(EndToEndTerminal, TheMidnightRestartGoesOnWhileTheNoticeStands) {
+  constexpr sys_seconds kShortlyBeforeMidnight{sys_days{1990y / May / 15} + 23h + 59min + 57s};
+  workspace.writeAppointments({"05-16-90,Tomorrow"});
+  linkVemraIntoCurrentDirectory();
+  LaunchOptions launchOptions = options(kShortlyBeforeMidnight);
+  launchOptions.rows = 24;
+  launchOptions.columns = 80;
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(4500ms);  // midnight comes 3 s after the start
+  terminal->resize(25, 80);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 4, 9, "  Today is 05-16-1990", kLightCyan));
+  EXPECT_EQ(terminal->textAt(9, 12, 1), "*") << "listed again for the new day\n"
+                                             << terminal->screenDump();
+}
+
+// --- blinking where the terminal does not blink ---
+
+// A terminal description like xterm-256color but without the blink attribute, compiled into the
+// workspace.
+std::filesystem::path terminfoWithoutBlink(const Workspace& workspace) {
+  const std::filesystem::path source = workspace.root() / "noblink.src";
+  std::ofstream(source) << "xterm-noblink|xterm without the blink attribute,\n"
+                           "\tblink@, use=xterm-256color,\n";
+  const std::filesystem::path directory = workspace.root() / "terminfo";
+  const std::string command =
+      "tic -x -o '" + directory.string() + "' '" + source.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << "tic failed: " << command;
+  }
+  return directory;
+}
+
+enum class BlinkBy { Terminal, ProgramForNoBlink, ProgramAskedFor };
+
+class EndToEndBlink : public VemraTest, public ::testing::WithParamInterface<BlinkBy> {};
+
+TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  if (GetParam() == BlinkBy::ProgramForNoBlink) {
+    launchOptions.environment.push_back({"TERMINFO", terminfoWithoutBlink(workspace).string()});
+    launchOptions.environment.push_back({"TERM", "xterm-noblink"});
+  } else if (GetParam() == BlinkBy::ProgramAskedFor) {
+    launchOptions.environment.push_back({"VEMRA_BLINK", "soft"});
+  }
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  const std::size_t drawn = terminal->rawOutput().size();
+
+  // Samples of the date over a little more than two blinks.
+  std::vector<steady_clock::time_point> changes;
+  bool offSeen = false;
+  std::string last = terminal->textAt(9, 15, 8);
+  const auto end = steady_clock::now() + 1200ms;
+  while (steady_clock::now() < end) {
+    terminal->pumpFor(5ms);
+    const std::string date = terminal->textAt(9, 15, 8);
+    ASSERT_TRUE(date == "05-15-90" || date == "        ") << date;
+    if (date == "        ") {
+      offSeen = true;
+      const ScreenCell blank = terminal->cell(9, 18);
+      EXPECT_EQ(blank.background, 0);
+      EXPECT_FALSE(blank.defaultBackground) << "a blank in the cell's own background colour";
+    }
+    if (date != last) {
+      changes.push_back(steady_clock::now());
+      last = date;
+    }
+  }
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan)) << "the note stays";
+
+  if (GetParam() == BlinkBy::Terminal) {
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(terminal->cell(9, 15).blink);
+    return;
+  }
+  EXPECT_TRUE(offSeen);
+  EXPECT_FALSE(terminal->cell(9, 15).blink) << "the terminal is not asked to blink";
+  ASSERT_GE(changes.size(), 3U) << "about 1.9 blinks a second, each half on and half off";
+  for (std::size_t i = 1; i < changes.size(); ++i) {
+    const auto phase = duration_cast<milliseconds>(changes[i] - changes[i - 1]);
+    EXPECT_GT(phase, 180ms);
+    EXPECT_LT(phase, 360ms);
+  }
+  // Only the blinking cells are sent again: the rest of their row is not.
+  EXPECT_EQ(terminal->rawOutput().find("Dentist", drawn), std::string::npos);
+}
+
+std::string blinkName(const ::testing::TestParamInfo<BlinkBy>& info) {
+  static constexpr std::string_view kNames[] = {"Terminal", "ProgramForNoBlink", "ProgramAskedFor"};
+  return std::string(kNames[static_cast<int>(info.param)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndBlink,
+                         ::testing::Values(BlinkBy::Terminal, BlinkBy::ProgramForNoBlink,
+                                           BlinkBy::ProgramAskedFor),
+                         blinkName);
+
+}  // namespace
+}  // namespace vemra::e2e
