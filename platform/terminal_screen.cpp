@@ -506,13 +506,13 @@ TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
       curses_ = Curses::open(terminalFd, false);
       break;
     case TerminalKind::Unknown:
-      note_ = (name.empty() ? std::string("TERM is not set") : "no description of TERM=" + name) +
-              "; the screen was drawn for an xterm";
+      note_ =
+          (name.empty() ? std::string("TERM is not set") : "TERM=" + name + " is not described") +
+          "; drawn as an xterm";
       curses_ = Curses::open(terminalFd, true);
       break;
     case TerminalKind::NotAddressable:
-      note_ = "the terminal (TERM=" + name +
-              ") cannot place its cursor; the screen is written as text at the end";
+      note_ = "TERM=" + name + " cannot place the cursor; the screen is written as text instead";
       reportFd_ = outputFd;
       break;
   }

@@ -83,7 +83,13 @@ TEST_F(EndToEndPlatform, ATerminalTypeWithoutADescriptionIsDrivenAsAnXterm) {
   terminal->send("1");
   // Also the sanitizer build's status: nothing the terminal library took may be lost.
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
-  EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+  // Only the line on standard error that says how the terminal was driven.
+  EXPECT_EQ(terminal->rowText(1),
+            "vemra: TERM=no-such-terminal is not described; drawn as an xterm")
+      << terminal->screenDump();
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(terminal->rowText(row), "") << terminal->screenDump();
+  }
 }
 
 class EndToEndEndingSignal : public VemraTest, public ::testing::WithParamInterface<int> {};

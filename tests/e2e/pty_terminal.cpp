@@ -93,8 +93,7 @@ void writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(const LaunchOptions& options)
-    : terminal_(options.rows, options.columns) {
+PtyTerminal::PtyTerminal(const LaunchOptions& options) : terminal_(options.rows, options.columns) {
   std::array<int, 2> inputPipe{-1, -1};
   if (options.standardInput && ::pipe2(inputPipe.data(), O_CLOEXEC) != 0) {
     throwErrno("pipe2");

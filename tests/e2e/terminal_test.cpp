@@ -133,7 +133,9 @@ TEST_F(EndToEndTerminal, KeyOneLeavesABlankScreenInTheTerminalsOwnColours) {
 }
 
 TEST_F(EndToEndTerminal, EnterOnTheMissingDataScreenLeavesItInTheTerminalsOwnColours) {
-  auto terminal = launch();  // no app.txt
+  LaunchOptions launchOptions = options();                        // no app.txt
+  launchOptions.standardError = workspace.root() / "errors.txt";  // where it was looked for
+  auto terminal = launch(launchOptions);
   ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
   terminal->send("\r");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
@@ -277,6 +279,8 @@ TEST_F(EndToEndTerminal, AnUnknownTerminalIsDrawnAsAnXtermAndSaysSo) {
   EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
   EXPECT_NE(errors.find("TERM=no-such-terminal"), std::string::npos) << errors;
   EXPECT_NE(errors.find("xterm"), std::string::npos) << errors;
+  EXPECT_TRUE(terminal->screenIsBlank()) << "the line goes to standard error only\n"
+                                         << terminal->screenDump();
 }
 
 TEST_F(EndToEndTerminal, AKnownTerminalWritesNothingOnStandardError) {
@@ -313,7 +317,9 @@ TEST_F(EndToEndTerminal, AtTheEndOfItsInputTheCursorGoesBelowTheScreenInTheTermi
 }
 
 TEST_F(EndToEndTerminal, CtrlCLeavesTheCursorWhereTheProgramPutIt) {
-  auto terminal = launch();  // no app.txt: the missing-data screen reads a line
+  LaunchOptions launchOptions = options();  // no app.txt: the missing-data screen reads a line
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
   ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
   terminal->send("\x03");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
