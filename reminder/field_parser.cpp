@@ -1,7 +1,12 @@
 #include "reminder/field_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/failure.h"
 
@@ -15,21 +20,66 @@ constexpr char kQuote = '"';
 
 }  // namespace
 
-// A set of byte values, looked up by table.
+// A small set of byte values: looked up by table one byte at a time, and scanned for sixteen
+// bytes at a time.
 class FieldParser::ByteSet {
  public:
+  static constexpr std::size_t kMostBytes = 6;
+
   // The bytes given, and always byte 26, since nothing reads past it.
-  constexpr explicit ByteSet(std::string_view bytes) {
-    members_[static_cast<unsigned char>(kDataEndMark)] = true;
+  explicit ByteSet(std::string_view bytes) {
+    add(kDataEndMark);
     for (const char byte : bytes) {
-      members_[static_cast<unsigned char>(byte)] = true;
+      add(byte);
     }
+#if defined(__SSE2__)
+    // Every pattern is compared, so the unused ones repeat byte 26.
+    for (std::size_t i = 0; i < kMostBytes; ++i) {
+      patterns_[i] = _mm_set1_epi8(i < count_ ? bytes_[i] : kDataEndMark);
+    }
+#endif
   }
-  constexpr bool contains(char byte) const { return members_[static_cast<unsigned char>(byte)]; }
-  constexpr bool contains(int byte) const { return byte != kEndOfData && members_[byte]; }
+  constexpr bool contains(char byte) const {
+    return members_[static_cast<unsigned char>(byte)];
+  }
+  constexpr bool contains(int byte) const {
+    return byte != kEndOfData && members_[byte];
+  }
+
+  // The first of the bytes in `text` that is in the set, or text.size().
+  std::size_t firstIn(std::string_view text) const {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= text.size(); at += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      __m128i hits = _mm_setzero_si128();
+      for (const __m128i& pattern : patterns_) {
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, pattern));
+      }
+      if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits)); found != 0) {
+        return at + static_cast<std::size_t>(std::countr_zero(found));
+      }
+    }
+#endif
+    for (; at < text.size() && !contains(text[at]); ++at) {
+    }
+    return at;
+  }
 
  private:
+  void add(char byte) {
+    if (!contains(byte)) {
+      members_[static_cast<unsigned char>(byte)] = true;
+      bytes_[count_++] = byte;
+    }
+  }
+
   std::array<bool, 256> members_{};
+  std::array<char, kMostBytes> bytes_{};
+  std::size_t count_ = 0;
+#if defined(__SSE2__)
+  __m128i patterns_[kMostBytes]{};
+#endif
 };
 
 // The text of a field while it is read. The spaces that end a run of an unquoted field are held
@@ -100,7 +150,7 @@ void FieldParser::readField(std::string& field) {
     }
     if (first == kQuote) {
       readQuotedField(text);
-    } else {
+    } else if (!takePlainField(text)) {
       readUnquotedField(text);
     }
   } catch (const std::bad_alloc&) {
@@ -142,9 +192,7 @@ bool FieldParser::fetchBlock() {
 // comes first. The data has not ended when this is called.
 std::string_view FieldParser::takeRunUntil(const ByteSet& stops) {
   const std::string_view rest = block_.substr(position_);
-  const auto stop =
-      std::ranges::find_if(rest, [&stops](char byte) { return stops.contains(byte); });
-  const auto length = static_cast<std::size_t>(stop - rest.begin());
+  const std::size_t length = stops.firstIn(rest);
   position_ += length;
   return rest.substr(0, length);
 }
@@ -220,6 +268,29 @@ void FieldParser::readQuotedField(FieldText& text) {
   }
   skipSpaces();
   takeFieldEnd();
+}
+
+// Most fields are unquoted, begin with neither a tab nor a byte 0, and end within the block held
+// with no byte 0 in them: such a field is the run up to its end less the spaces at the run's end,
+// taken in one piece. False, with nothing taken, for any other field.
+bool FieldParser::takePlainField(FieldText& text) {
+  const std::string_view rest = block_.substr(position_);
+  if (rest.front() == '\t' || rest.front() == '\0') {
+    return false;
+  }
+  const std::size_t stop = kUnquotedStops.firstIn(rest);
+  if (stop == rest.size() || rest[stop] == '\0') {
+    return false;
+  }
+  const std::string_view run = rest.substr(0, stop);
+  const std::size_t kept = run.find_last_not_of(' ') + 1;
+  if (kept > kLongestField) {
+    return false;
+  }
+  text.append(run.substr(0, kept));
+  position_ += stop;
+  takeFieldEnd();
+  return true;
 }
 
 // Bytes up to a comma, a line end or the end of the data, trimmed of spaces and tabs at the start

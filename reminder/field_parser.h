@@ -60,6 +60,7 @@ class FieldParser {
   void collectUnquoted(FieldText& text, const ByteSet& stops);
   void discardUntilFieldEnd();
   void readQuotedField(FieldText& text);
+  bool takePlainField(FieldText& text);
   void readUnquotedField(FieldText& text);
   void readTextAfterInnerQuote(FieldText& text);
 

@@ -300,6 +300,35 @@ TEST(FieldBlocks, FieldsAndLineEndsAcrossTheBlockEdge) {
   }
 }
 
+// The stops of a field are looked for many bytes at a time: each is found wherever it stands.
+TEST(FieldScan, EachStopIsFoundAtEveryOffset) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    const std::string x(length, 'x');
+    const std::string half = x.substr(0, length / 2);
+    const struct {
+      std::string file;
+      std::vector<std::string> fields;
+      int ending;
+    } cases[] = {
+        {x + ",y", {x, "y"}, kEndOfFile},
+        {x + "\r\ny", {x, "y"}, kEndOfFile},
+        {x + "\ny", {x, "y"}, kEndOfFile},
+        {x + "\x1a,y", {x}, kPastEnd},
+        {x + "   ,y", {x, "y"}, kEndOfFile},
+        {"\"" + x + "\",y", {x, "y"}, kEndOfFile},
+        {"\"" + half + "\x1a" + x + "\"", {half}, kPastEnd},
+        {half + '\0' + x + ",y", {half + x, "y"}, kEndOfFile},
+        {"\t\"" + x + "\"z,y", {x, "y"}, kEndOfFile},
+    };
+    for (const auto& c : cases) {
+      const Outcome outcome = readFile(c.file);
+      EXPECT_EQ(outcome.fields, c.fields);
+      EXPECT_EQ(outcome.ending, c.ending);
+    }
+  }
+}
+
 TEST(FieldBlocks, EndMarkOrPhysicalEndAtTheBlockEdge) {
   const std::string firstBlock = std::string(506, 'a') + ",note\r\n";
   ASSERT_EQ(firstBlock.size(), 513u);
