@@ -22,7 +22,7 @@ constexpr std::string_view kHighStandIns =
     "EaAooouuyOUcLYPf"    // 0x90
     "aiounNao?--%%!<>"    // 0xA0
     "###|++++++|+++++"    // 0xB0
-    "++++-+++++++++=+"    // 0xC0
+    "++++-++++++++=++"    // 0xC0
     "+++++++++++#####"    // 0xD0
     "aBGpSsutFTOd8fen"    // 0xE0
     "=+><||/~o..vn2# ";   // 0xF0
@@ -83,6 +83,12 @@ std::optional<char> lineDrawingKey(char32_t glyph) {
   }
 }
 
+// Box drawing and block elements: drawn with the terminal's line-drawing set before the locale's
+// character set.
+bool isBoxOrBlock(char32_t glyph) {
+  return glyph >= U'\u2500' && glyph <= U'\u259F';
+}
+
 bool isC1(unsigned char byte) {
   return byte >= 0x80 && byte <= 0x9F;
 }
@@ -134,13 +140,16 @@ TerminalGlyphs::TerminalGlyphs(std::string_view lineDrawingSet)
     const auto cp437 = static_cast<std::uint8_t>(byte);
     const char32_t glyph = unicodeFromCp437(cp437);
     TerminalGlyph& shown = glyphs_[cp437];
+    const auto key = lineDrawingKey(glyph);
+    const bool inLineDrawing = key && lineDrawingHolds(lineDrawingSet, *key);
     if (allUnicode_ || (glyph >= U' ' && glyph < U'\x7F')) {
       shown = {static_cast<wchar_t>(glyph), false};
-    } else if (const auto key = lineDrawingKey(glyph);
-               key && lineDrawingHolds(lineDrawingSet, *key)) {
+    } else if (inLineDrawing && isBoxOrBlock(glyph)) {
       shown = {static_cast<wchar_t>(*key), true};
     } else if (localeHas(glyph)) {
       shown = {static_cast<wchar_t>(glyph), false};
+    } else if (inLineDrawing) {
+      shown = {static_cast<wchar_t>(*key), true};
     } else {
       shown = {static_cast<wchar_t>(asciiStandIn(cp437)), false};
     }

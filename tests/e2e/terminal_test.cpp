@@ -203,6 +203,36 @@ TEST_F(EndToEndTerminal, InTheCLocaleNoByteAbove127IsSentAndGlyphsHaveStandIns) 
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 }
 
+TEST_F(EndToEndTerminal, AnotherLocaleGetsTheCharactersOfItsOwnSetAndNoC1Byte) {
+  // An ISO-8859-1 locale compiled into the workspace.
+  const std::filesystem::path locales = workspace.root() / "locales";
+  const std::string compile = "localedef -i en_US -f ISO-8859-1 '" +
+                              (locales / "en_US.ISO-8859-1").string() + "' 2>/dev/null";
+  std::filesystem::create_directories(locales);
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+  // é, ½ and £ are in the set; a horizontal line is in the terminal's line-drawing set; a block
+  // is in neither.
+  workspace.writeAppointments({"05-20-90,\x82t\x82 \xab \x9c \xc4 \xdb"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"LOCPATH", locales.string()});
+  launchOptions.environment.push_back({"LANG", "en_US.ISO-8859-1"});
+  launchOptions.environment.push_back({"LC_ALL", "en_US.ISO-8859-1"});
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(terminal->waitUntil(
+      [&] { return terminal->rawOutput().find("Call Morrowlet") != std::string::npos; }));
+  terminal->pumpFor(200ms);
+
+  const std::string& bytes = terminal->rawOutput();
+  EXPECT_NE(bytes.find("\xe9t\xe9 \xbd \xa3 "), std::string::npos) << "in ISO-8859-1";
+  EXPECT_NE(bytes.find("Morrowlet 2.6    v"), std::string::npos) << "√ is not in the set";
+  const auto c1 = std::ranges::find_if(bytes, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 && byte <= 0x9F;
+  });
+  EXPECT_EQ(c1, bytes.end()) << "a C1 byte at " << (c1 - bytes.begin());
+  EXPECT_EQ(bytes.find("\xc3"), std::string::npos) << "nothing in UTF-8";
+}
+
 TEST_F(EndToEndTerminal, AUtf8LocaleGetsEveryGlyph) {
   workspace.writeAppointments({"05-20-90,\xc4\xdb\x82\x9b"});
   auto terminal = launch();  // C.UTF-8
