@@ -24,6 +24,7 @@ using namespace std::chrono_literals;
 using namespace std::string_view_literals;
 using test_support::CursorPosition;
 using test_support::EmulatedTerminal;
+using test_support::toUtf8;
 
 // A screen as the Console hands it over.
 struct PcScreen {
@@ -51,7 +52,10 @@ class TerminalScreenTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("VEMRA_BLINK");
+    ::unsetenv("NO_COLOR");
   }
+  void TearDown() override { ::unsetenv("VEMRA_BLINK"); }
 };
 
 TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
@@ -357,6 +361,63 @@ TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
   EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 1).fg), 14);
   EXPECT_EQ(terminal.screen().text(25, 70, 6), U"bottom");
   EXPECT_FALSE(terminal.screen().cursorVisible());
+}
+
+TEST_F(TerminalScreenTest, ATerminalThatBlinksAsksForNoRedraws) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(9, 15, "05-15-90", 0x8B);
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.screen().rawCell(9, 15).attrs.blink, 1U);
+  EXPECT_EQ(screen.nextRedraw(), std::nullopt);
+}
+
+TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsShown) {
+  ::setenv("VEMRA_BLINK", "soft", 1);
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(9, 29, "Dentist", 0x0B);
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(screen.nextRedraw(), std::nullopt) << "nothing blinks";
+
+  pc.write(9, 15, "05-15-90", 0x8B);
+  std::u32string seen[2];
+  for (std::u32string& shown : seen) {
+    screen.flush(pc.view());
+    terminal.pump(0ms);
+    shown = terminal.screen().text(9, 15, 8);
+    const auto redraw = screen.nextRedraw();
+    ASSERT_TRUE(redraw.has_value());
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_GT(*redraw, now);
+    EXPECT_LE(*redraw, now + TerminalScreen::kBlinkPhase);
+    std::this_thread::sleep_until(*redraw);
+  }
+  EXPECT_NE(seen[0], seen[1]);
+  for (const std::u32string& shown : seen) {
+    EXPECT_TRUE(shown == U"05-15-90" || shown == U"        ") << toUtf8(shown);
+  }
+  EXPECT_EQ(terminal.screen().rawCell(9, 15).attrs.blink, 0U);
+  EXPECT_EQ(terminal.screen().text(9, 29, 7), U"Dentist");
+
+  pc.write(9, 15, "05-15-90", 0x0B);
+  screen.flush(pc.view());
+  EXPECT_EQ(screen.nextRedraw(), std::nullopt) << "the blinking cells are gone";
+}
+
+TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
+  ::setenv("VEMRA_BLINK", "soft", 1);
+  EmulatedTerminal terminal(24, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(9, 15, "05-15-90", 0x8B);
+  screen.flush(pc.view());
+  EXPECT_TRUE(screen.showsNotice());
+  EXPECT_EQ(screen.nextRedraw(), std::nullopt);
 }
 
 TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {
