@@ -24,7 +24,9 @@ namespace vemra::platform {
 // where its terminfo has none, or VEMRA_BLINK=soft, the program blinks them itself: in their
 // colours, then as blanks in their background colour, each for kBlinkPhase.
 //
-// The text report is the last screen that had anything on it, as UTF-8 text lines.
+// The text report is the last screen that had anything on it, as text lines in the locale's
+// character set. A TERM without a description, or one that cannot place the cursor, is named in
+// one line on standard error at the end.
 class TerminalScreen final : public ScreenSink, public TerminalBell {
  public:
   using SteadyClock = std::chrono::steady_clock;
