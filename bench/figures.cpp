@@ -141,10 +141,17 @@ void require(bool condition, const std::string& what) {
   }
 }
 
+// ALSA's null device as the default: the sound device opens and its thread runs, so that the
+// thread is counted with the others.
+fs::path nullSoundHome(const Setup& setup) {
+  return setup.workspace / "null-sound-home";
+}
+
 RunOptions vemraOptions(const Setup& setup, const std::string& driveName) {
   RunOptions options;
   options.program = setup.vemra;
   options.directory = drive(setup, driveName);
+  options.home = nullSoundHome(setup);
   return options;
 }
 
@@ -223,6 +230,8 @@ class RandomPause {
 }  // namespace
 
 void writeDrives(const Setup& setup) {
+  fs::create_directories(nullSoundHome(setup));
+  std::ofstream(nullSoundHome(setup) / ".asoundrc") << "pcm.!default { type null }\n";
   writeFile(drive(setup, "title10"), todayRecords(10));
   writeFile(drive(setup, "menu5"), todayRecords(5));
   writeFile(drive(setup, "pages"), todayRecords((setup.keys + 1) * kRecordsOnPage));
@@ -253,6 +262,7 @@ IdleFigures watchIdle(PtyRun& run, Clock::duration length,
   figures.bytesPerSecond = static_cast<double>(run.bytesRead() - bytesBefore) / seconds.count();
   figures.wakeUpsPerSecond =
       static_cast<double>(run.voluntarySwitches() - switchesBefore) / seconds.count();
+  figures.threads = run.threadCount();
   return figures;
 }
 

@@ -28,8 +28,9 @@ void writeDrives(const Setup& setup);
 struct IdleFigures {
   double cpu_percent = 0;
   double bytesPerSecond = 0;
-  Milliseconds longestClockLag{};           // the clock text's change seen late by this much
-  double wakeUpsPerSecond = 0;              // voluntary context switches a second, all threads
+  Milliseconds longestClockLag{};  // the clock text's change seen late by this much
+  double wakeUpsPerSecond = 0;     // voluntary context switches a second, all threads
+  int threads = 0;
   std::optional<Milliseconds> longestTurn;  // between two key polls, by strace
 };
 

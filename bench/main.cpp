@@ -135,9 +135,15 @@ void addIdleRows(std::vector<Row>& rows, const bench::Setup& setup, bench::IdleS
                           field(results, [](const IdleFigures& f) { return f.cpu_percent; }), 3,
                           0.02, "< 0.02"));
   rows.back().reference = "clock loop " + number(referenceCpu.median, 3);
-  rows.push_back(timedRow("wake-ups a second, " + where + ", all threads",
-                          field(results, [](const IdleFigures& f) { return f.wakeUpsPerSecond; }),
-                          2, 1.2 + 1e-9, "<= 1.2"));
+  const int threads = std::max_element(results.begin(), results.end(),
+                                       [](const IdleFigures& a, const IdleFigures& b) {
+                                         return a.threads < b.threads;
+                                       })
+                          ->threads;
+  rows.push_back(
+      timedRow(bench::printed("wake-ups a second, %s, all %d threads", where.c_str(), threads),
+               field(results, [](const IdleFigures& f) { return f.wakeUpsPerSecond; }), 2,
+               1.2 + 1e-9, "<= 1.2"));
   rows.back().reference = "clock loop " + number(referenceWakeUps.median, 2);
   rows.push_back(timedRow("idle output, " + where + " (bytes/s)",
                           field(results, [](const IdleFigures& f) { return f.bytesPerSecond; }), 1,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "tests/support/fake_clock.h"
@@ -31,6 +32,9 @@ vemra::test_support::Environment environmentFor(const RunOptions& options) {
   entries["TERM"] = "xterm-256color";
   entries["VEMRA_DRIVE"] = options.directory.string();
   entries.erase("LD_PRELOAD");
+  if (!options.home.empty()) {
+    entries["HOME"] = options.home.string();
+  }
   if (usesFakeClock(options)) {
     vemra::test_support::addFakeClock(entries, options.fakeStart, options.fakeTimeLibrary);
   }
@@ -211,6 +215,13 @@ long PtyRun::voluntarySwitches() const {
     total += std::max(0L, statusField(task.path() / "status", "voluntary_ctxt_switches"));
   }
   return total;
+}
+
+int PtyRun::threadCount() const {
+  const auto tasks =
+      std::filesystem::directory_iterator("/proc/" + std::to_string(pid()) + "/task");
+  return static_cast<int>(
+      std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks)));
 }
 
 long PtyRun::peakRss_kb() const {

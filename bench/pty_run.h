@@ -31,6 +31,8 @@ struct RunOptions {
   // When set, libfaketime at this path starts the wall clock at `fakeStart`.
   std::filesystem::path fakeTimeLibrary;
   std::chrono::sys_seconds fakeStart{};
+  // When set, HOME for the program: where ALSA looks for its .asoundrc.
+  std::filesystem::path home;
   // Feed the output to a terminal emulator, so that screen() can be asked.
   bool emulate = true;
 };
@@ -75,6 +77,8 @@ class PtyRun {
   // Voluntary context switches so far of all the program's threads, from /proc: how often it
   // went to sleep, and so about how often it woke.
   long voluntarySwitches() const;
+  // How many threads the program has now.
+  int threadCount() const;
   // The peak resident set of the running program image (VmHWM), in kB.
   long peakRss_kb() const;
 

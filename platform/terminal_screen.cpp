@@ -194,7 +194,7 @@ class TerminalScreen::Curses {
   }
 
   bool needsDrawing(const Snapshot& screen) const {
-    return sizeChanged() || noticeShown_ || shown_ != screen || blinkDue();
+    return sizeChanged() || noticeShown_ || !shown_ || !shown_->looksLike(screen) || blinkDue();
   }
 
   bool blinkDue() const { return blinksShownCells() && blinkPhaseOn() != blinkOnShown_; }
@@ -555,7 +555,11 @@ void TerminalScreen::changed(const ScreenView& view) {
     return;
   }
   take(view);
-  render();
+  // A turn of a waiting loop begins by moving the cursor or writing what is already shown: that
+  // is not worth a drawing.
+  if (!curses_ || curses_->needsDrawing(*latest_)) {
+    render();
+  }
 }
 
 void TerminalScreen::flush(const ScreenView& view) {

@@ -94,6 +94,12 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
     CursorMark cursorMark = CursorMark::Hidden;
     std::uint8_t border = 0;
     bool operator==(const Snapshot&) const = default;
+    // The same on the terminal: a hidden cursor's place does not show.
+    bool looksLike(const Snapshot& other) const {
+      return cells == other.cells && border == other.border && cursorMark == other.cursorMark &&
+             (cursorMark == CursorMark::Hidden ||
+              (cursorRow == other.cursorRow && cursorColumn == other.cursorColumn));
+    }
   };
   class Curses;
 
