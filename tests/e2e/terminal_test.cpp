@@ -344,6 +344,12 @@ TEST_F(EndToEndTerminal, AtTheEndOfItsInputTheCursorGoesBelowTheScreenInTheTermi
           << "row " << row << ", column " << column;
     }
   }
+  // The shell's prompt that follows stands below the listing, in the terminal's colours.
+  terminal->writeAsAnotherProgram("ann@desk:~$ ");
+  terminal->pumpFor(100ms);
+  EXPECT_EQ(terminal->rowText(23), "ann@desk:~$") << terminal->screenDump();
+  EXPECT_TRUE(terminal->cell(23, 1).defaultForeground && terminal->cell(23, 1).defaultBackground);
+  EXPECT_EQ(terminal->textAt(22, 11, static_cast<int>(kMenuText.size())), kMenuText);
 }
 
 TEST_F(EndToEndTerminal, CtrlCLeavesTheCursorWhereTheProgramPutIt) {
