@@ -1,6 +1,6 @@
-// A program running on a pseudo-terminal (80 by 25 unless told otherwise), read back through a terminal emulator:
-// what a user would see on the screen, plus the raw bytes, the terminal modes and the way the
-// process ended.
+// A program running on a pseudo-terminal (80 by 25 unless told otherwise), read back through a
+// terminal emulator: what a user would see on the screen, plus the raw bytes, the terminal modes
+// and the way the process ended.
 #pragma once
 
 #include <termios.h>
@@ -109,6 +109,8 @@ class PtyTerminal {
   void signal(int signalNumber) { child_->signal(signalNumber); }
   std::optional<ProcessEnd> waitForExit(std::chrono::milliseconds timeout = kPatience);
   bool running() const { return !end_.has_value(); }
+  // The program's process id: after an exec, the started program's.
+  pid_t pid() const { return child_->pid(); }
 
  private:
   const test_support::TerminalEmulator& screen() const { return terminal_.screen(); }
