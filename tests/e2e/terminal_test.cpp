@@ -551,11 +551,16 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
   EXPECT_TRUE(offSeen);
   EXPECT_FALSE(terminal->cell(9, 15).blink) << "the terminal is not asked to blink";
   ASSERT_GE(changes.size(), 3U) << "about 1.9 blinks a second, each half on and half off";
+  // Each phase about 267 ms; one late wake-up on a busy machine shifts a single change.
   for (std::size_t i = 1; i < changes.size(); ++i) {
     const auto phase = duration_cast<milliseconds>(changes[i] - changes[i - 1]);
-    EXPECT_GT(phase, 180ms);
-    EXPECT_LT(phase, 360ms);
+    EXPECT_GT(phase, 120ms);
+    EXPECT_LT(phase, 450ms);
   }
+  const auto meanPhase = duration_cast<milliseconds>(changes.back() - changes.front()) /
+                         static_cast<int>(changes.size() - 1);
+  EXPECT_GT(meanPhase, 200ms);
+  EXPECT_LT(meanPhase, 340ms);
   // Only the blinking cells are sent again: the rest of their row is not.
   EXPECT_EQ(terminal->rawOutput().find("Dentist", drawn), std::string::npos);
 }
