@@ -40,7 +40,7 @@ SessionState sessionState;
 volatile std::sig_atomic_t resizeNoticed = 0;
 volatile std::sig_atomic_t continueNoticed = 0;
 // A pipe that a noted signal writes a byte to, so that a wait on the keyboard can wait on it too
-// and end at once. Made once for the process; both ends close on exec.
+// and end at once. Made once for the process, on first use; both ends close on exec.
 std::array<int, 2> noticePipe = {-1, -1};
 
 // Async-signal-safe: write() only. A full pipe already holds a wake-up.
@@ -177,9 +177,6 @@ void install(int signal, void (*handler)(int), int flags, struct sigaction& orig
 
 TerminalSession::TerminalSession() {
   BlockedSignals blocked;
-  if (noticePipe[0] < 0 && ::pipe2(noticePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-    noticePipe = {-1, -1};
-  }
   SessionState& session = state();
   session.active = true;
   session.terminalFd = terminalDescriptor();
@@ -243,7 +240,18 @@ void TerminalSession::restore() {
   session.leavingLength = 0;
 }
 
+// Made when first asked for rather than with the session, so that what keeps descriptors for the
+// whole run can take them first: the screen library reads the terminal's description through one
+// more while it starts, and under a tight descriptor limit the pipe would have taken it.
 int TerminalSession::noticeFd() {
+  BlockedSignals blocked;
+  if (noticePipe[0] < 0) {
+    if (::pipe2(noticePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+      noticePipe = {-1, -1};
+    } else if (resizeNoticed != 0 || continueNoticed != 0) {
+      wakeWaiters();  // noted before there was a pipe to wake a wait
+    }
+  }
   return noticePipe[0];
 }
 

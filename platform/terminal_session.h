@@ -36,7 +36,7 @@ class TerminalSession {
   void restore();
 
   // Readable after a change of the terminal's size or a return from a stop, until drained: for a
-  // wait on the keyboard to wait on as well. -1 when no pipe could be made.
+  // wait on the keyboard to wait on as well. Made on the first call; -1 when no pipe could be made.
   static int noticeFd();
   // Empties noticeFd(). Called before the notices are taken, so that none is missed.
   static void drainNotices();

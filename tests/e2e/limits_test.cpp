@@ -28,9 +28,10 @@ constexpr SoundSetup kCaptured{"Captured",
 constexpr SoundSetup kNoDevice{"NoDevice", "pcm.!default { type hw card 99 }\n"};
 
 // The sanitizer runtime checks an object's dynamic type by writing its memory into a pipe that it
-// opens and closes again; without two free descriptors it takes every object for a broken one.
+// opens and closes again, and takes every object for a broken one when it finds no two free
+// descriptors. The program's two threads (the keyboard and screen, the tones) may check at once.
 #ifdef VEMRA_SANITIZER_BUILD
-constexpr int kRuntimeDescriptors = 2;
+constexpr int kRuntimeDescriptors = 2 * 2;
 #else
 constexpr int kRuntimeDescriptors = 0;
 #endif
@@ -99,18 +100,15 @@ TEST_P(EndToEndDescriptorLimit, OneAboveTheNeedShowsTheMenuAndEndsCleanly) {
   EXPECT_TRUE(terminalModesRestored(*terminal));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, EndToEndDescriptorLimit, ::testing::Values(kCaptured, kNoDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(EndToEndLimits, NoDescriptorLeftForAppTxtShowsTheMissingDataScreen) {
-  // The sound device is opened after the terminal and before app.txt, and holds its descriptors:
-  // at the limit of what the two need, app.txt is the first that finds none.
+TEST_P(EndToEndDescriptorLimit, NoDescriptorLeftForAppTxtShowsTheMissingDataScreen) {
+  // The terminal and the sound take what they keep before app.txt is opened: at the limit of
+  // what they keep, app.txt is the first that finds none, and the screen shows that.
   if (kRuntimeDescriptors > 0) {
     GTEST_SKIP() << "the sanitizer runtime needs free descriptors while app.txt is read, and this "
                     "run leaves none; the build without sanitizers runs it";
   }
   workspace.writeAppointments({});
-  const LaunchOptions launchOptions = withSound(kCaptured);
+  const LaunchOptions launchOptions = withSound(GetParam());
   const int needed = descriptorsNeeded(launchOptions);
   auto terminal = launch(limitedTo(needed, launchOptions));
   ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << "limit " << needed << "\n"
@@ -120,6 +118,9 @@ TEST_F(EndToEndLimits, NoDescriptorLeftForAppTxtShowsTheMissingDataScreen) {
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sound, EndToEndDescriptorLimit, ::testing::Values(kCaptured, kNoDevice),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
   auto terminal = launch(withSound(kNoDevice));  // no app.txt
