@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +258,23 @@ TEST_F(EndToEndHandOff, ExecFailureReportedToABrokenStandardErrorStillEndsWithSt
   terminal->send("2");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(255)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
+TEST_F(EndToEndHandOff, TheCompanionGetsTheBrokenPipeSignalAsTheProgramWasGivenIt) {
+  // The program ignores SIGPIPE while it runs; the companion starts with the disposition the
+  // program itself was started with, here the default. The ignored signals are a hex mask.
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  const auto record = workspace.root() / "ignored.txt";
+  workspace.writeScript(
+      "ml", "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status > '" + record.string() + "'");
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  ASSERT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  const std::string ignored = workspace.read(record);
+  ASSERT_FALSE(ignored.empty());
+  constexpr unsigned long long kBrokenPipeBit = 1ULL << (SIGPIPE - 1);
+  EXPECT_EQ(std::stoull(ignored, nullptr, 16) & kBrokenPipeBit, 0U) << "SigIgn " << ignored;
 }
 
 TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) {
