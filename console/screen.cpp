@@ -1,5 +1,9 @@
 #include "console/screen.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -66,8 +70,10 @@ std::size_t firstControl(std::string_view text) {
   return text.size();
 }
 
-// Cells are two bytes, glyph then attribute. Runs of them are written four cells to a 64-bit
-// word: a long listing writes tens of cells for every record.
+// Cells are two bytes, glyph then attribute. A long listing writes tens of cells for every
+// record, so runs of them are written several cells at a time: 16 with SSE2, else 4 to a 64-bit
+// word. A run that is not a whole number of such pieces ends with a piece that overlaps the one
+// before it, writing some cells twice with the same value.
 static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, glyph) == 0 &&
               offsetof(platform::Cell, attribute) == 1);
 static_assert(std::endian::native == std::endian::little, "cells are packed as little-endian");
@@ -81,33 +87,69 @@ constexpr std::uint64_t spreadGlyphs(std::uint32_t glyphs) {
   return (spread | spread << 8) & 0x00FF00FF00FF00FFULL;
 }
 
-void storeWord(unsigned char* out, std::uint64_t cells) {
-  std::memcpy(out, &cells, sizeof cells);
+// Four cells from glyphs[at] on, in the attribute spread over `attributes`.
+void copyFourGlyphs(unsigned char* out, const char* glyphs, int at, std::uint64_t attributes) {
+  std::uint32_t four = 0;
+  std::memcpy(&four, glyphs + at, sizeof four);
+  const std::uint64_t cells = spreadGlyphs(four) | attributes;
+  std::memcpy(out + 2 * at, &cells, sizeof cells);
 }
 
 void copyGlyphs(platform::Cell* cells, const char* glyphs, int count, std::uint8_t attribute) {
   auto* out = reinterpret_cast<unsigned char*>(cells);
-  const std::uint64_t attributes = kEveryCell * attribute << 8;
-  const int whole = count / 4 * 4;
-  for (int i = 0; i < whole; i += 4) {
-    std::uint32_t four = 0;
-    std::memcpy(&four, glyphs + i, sizeof four);
-    storeWord(out + 2 * i, spreadGlyphs(four) | attributes);
+#if defined(__SSE2__)
+  if (count >= 16) {
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    const auto sixteenAt = [&](int at) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at),
+                       _mm_unpacklo_epi8(sixteen, attributes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at + 16),
+                       _mm_unpackhi_epi8(sixteen, attributes));
+    };
+    for (int at = 0; at + 16 <= count; at += 16) {
+      sixteenAt(at);
+    }
+    sixteenAt(count - 16);
+    return;
   }
-  for (int i = whole; i < count; ++i) {
-    cells[i] = {static_cast<std::uint8_t>(glyphs[i]), attribute};
+#endif
+  if (count >= 4) {
+    const std::uint64_t attributes = kEveryCell * attribute << 8;
+    for (int at = 0; at + 4 <= count; at += 4) {
+      copyFourGlyphs(out, glyphs, at, attributes);
+    }
+    copyFourGlyphs(out, glyphs, count - 4, attributes);
+    return;
+  }
+  for (int at = 0; at < count; ++at) {
+    cells[at] = {static_cast<std::uint8_t>(glyphs[at]), attribute};
   }
 }
 
 void fillCells(platform::Cell* cells, int count, platform::Cell cell) {
   auto* out = reinterpret_cast<unsigned char*>(cells);
-  const std::uint64_t four = kEveryCell * (cell.glyph | cell.attribute << 8);
-  const int whole = count / 4 * 4;
-  for (int i = 0; i < whole; i += 4) {
-    storeWord(out + 2 * i, four);
+  const auto word = static_cast<std::uint16_t>(cell.glyph | cell.attribute << 8);
+#if defined(__SSE2__)
+  if (count >= 8) {
+    const __m128i eight = _mm_set1_epi16(static_cast<short>(word));
+    for (int at = 0; at + 8 <= count; at += 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at), eight);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * (count - 8)), eight);
+    return;
   }
-  for (int i = whole; i < count; ++i) {
-    cells[i] = cell;
+#endif
+  if (count >= 4) {
+    const std::uint64_t four = kEveryCell * word;
+    for (int at = 0; at + 4 <= count; at += 4) {
+      std::memcpy(out + 2 * at, &four, sizeof four);
+    }
+    std::memcpy(out + 2 * (count - 4), &four, sizeof four);
+    return;
+  }
+  for (int at = 0; at < count; ++at) {
+    cells[at] = cell;
   }
 }
 

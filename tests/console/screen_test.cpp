@@ -536,6 +536,33 @@ TEST_F(ScreenTest, RowsStayInOrderAfterTheRingHasTurnedMoreThanOnce) {
   EXPECT_EQ(rowText(25, 1, 6), "bottom");
 }
 
+// Runs of cells are written several at a time; every length must put each cell in its place in
+// its attribute and leave the cells beyond the run as they were.
+TEST_F(ScreenTest, GlyphRunsAndBlankRunsOfEveryLengthWriteExactlyTheirCells) {
+  for (int length = 1; length <= 79; ++length) {
+    SCOPED_TRACE(length);
+    fillRowsWithLetters();
+    std::string glyphs;
+    for (int i = 0; i < length; ++i) {
+      glyphs.push_back(static_cast<char>('a' + i % 26));
+    }
+    screen.setColor(14, 1);
+    screen.moveCursor(3, 2);
+    screen.printItem(glyphs, PrintSeparator::Stay);
+    screen.moveCursor(7, 1);
+    screen.tabTo(1 + length);  // `length` blanks
+    for (int column = 1; column <= 80; ++column) {
+      const bool inGlyphs = column >= 2 && column < 2 + length;
+      const Cell expectedGlyph =
+          inGlyphs ? Cell{static_cast<std::uint8_t>(glyphs[column - 2]), 0x1E} : Cell{'C', 0x07};
+      ASSERT_EQ(screen.cellAt(3, column), expectedGlyph) << "row 3, column " << column;
+      const Cell expectedBlank = column <= length ? Cell{' ', 0x1E} : Cell{'G', 0x07};
+      ASSERT_EQ(screen.cellAt(7, column), expectedBlank) << "row 7, column " << column;
+    }
+    screen.setColor(7, 0);
+  }
+}
+
 TEST_F(ScreenTest, FormFeedBlanksRows1To24AndKeepsRow25) {
   fillRowsWithLetters();
   screen.setColor(7, 1);
