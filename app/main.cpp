@@ -1,4 +1,5 @@
 // vemra: the appointment reminder on a Linux terminal.
+#include <csignal>
 #include <cstddef>
 #include <exception>
 #include <iostream>
@@ -20,6 +21,9 @@ std::span<const char* const> argumentsAfterName(int argc, char** argv) {
 
 // The answer to a lone -h/--help or -V/--version, given before anything takes the terminal.
 int answer(vemra::app::CommandLineRequest request) {
+  // A standard output whose reader has gone fails the write, which is then reported with status
+  // 1, instead of ending the program by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   if (request == vemra::app::CommandLineRequest::ShowUsage) {
     std::cout << vemra::app::usageText();
   } else {

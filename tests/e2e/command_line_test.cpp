@@ -43,6 +43,17 @@ TEST_F(EndToEndCommandLine, VersionIsTheProjectVersion) {
   EXPECT_EQ(terminal->rawOutput(), "vemra " VEMRA_PROJECT_VERSION "\r\n");
 }
 
+// A reader that has gone makes the write fail: status 1 and a line on standard error, not SIGPIPE.
+TEST_P(EndToEndAnsweredOption, ToAStandardOutputWhoseReaderHasGoneEndsWithStatusOne) {
+  auto launchOptions = options();
+  launchOptions.arguments = {GetParam()};
+  launchOptions.standardOutputReaderGone = true;
+  auto terminal = launch(launchOptions);
+
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(1));
+  EXPECT_EQ(terminal->rawOutput(), "vemra: cannot write to standard output\r\n");
+}
+
 TEST_F(EndToEndCommandLine, AnyOtherCommandLineRunsTheReminderAndIsHandedOn) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   const auto record = workspace.root() / "arguments.txt";

@@ -78,6 +78,18 @@ Descriptor outputFile(const std::optional<std::filesystem::path>& path) {
   return Descriptor{fd};
 }
 
+// The writing end of a pipe whose reader is gone before the program starts, when wanted.
+Descriptor pipeWithoutReader(bool wanted) {
+  std::array<int, 2> ends{-1, -1};
+  if (wanted && ::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    throwErrno("pipe2");
+  }
+  if (ends[0] >= 0) {
+    ::close(ends[0]);
+  }
+  return Descriptor{ends[1]};
+}
+
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -100,14 +112,8 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options) : terminal_(options.rows,
   }
   const Descriptor inputReadEnd(inputPipe[0]);
   const Descriptor inputWriteEnd(inputPipe[1]);
-  std::array<int, 2> errorPipe{-1, -1};
-  if (options.standardErrorReaderGone && ::pipe2(errorPipe.data(), O_CLOEXEC) != 0) {
-    throwErrno("pipe2");
-  }
-  const Descriptor errorWriteEnd(errorPipe[1]);
-  if (errorPipe[0] >= 0) {
-    ::close(errorPipe[0]);  // the reader is gone before the program starts
-  }
+  const Descriptor outputWriteEnd = pipeWithoutReader(options.standardOutputReaderGone);
+  const Descriptor errorWriteEnd = pipeWithoutReader(options.standardErrorReaderGone);
   const Descriptor output = outputFile(options.standardOutput);
   const Descriptor errorFile = outputFile(options.standardError);
   usesFakeClock_ = options.clockStart.has_value();
@@ -118,7 +124,7 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options) : terminal_(options.rows,
       .environment = environmentFor(options),
       .terminal = terminal_.programSide(),
       .standardInput = inputReadEnd.get(),
-      .standardOutput = output.get(),
+      .standardOutput = output.get() >= 0 ? output.get() : outputWriteEnd.get(),
       .standardError = errorFile.get() >= 0 ? errorFile.get() : errorWriteEnd.get(),
   });
   if (options.standardInput) {

@@ -42,6 +42,9 @@ struct LaunchOptions {
   std::optional<std::string> standardInput;
   // A file that takes the program's standard output instead of the terminal.
   std::optional<std::filesystem::path> standardOutput;
+  // Standard output a pipe whose reading end is closed before the program starts, as for
+  // standard error below.
+  bool standardOutputReaderGone = false;
   // Standard error a pipe whose reading end is closed before the program starts: every write to
   // it fails with EPIPE, and raises SIGPIPE unless the program ignores it.
   bool standardErrorReaderGone = false;
