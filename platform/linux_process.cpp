@@ -152,6 +152,9 @@ void LinuxProcess::exitProcess(int status) {
 
 void LinuxProcess::abortProcess(std::string_view report) {
   leave();
+  // Letting go of the terminal put SIGPIPE back as it was given; no program follows this one, and
+  // a standard error whose reader has gone must not turn the abort status into a signal.
+  ::signal(SIGPIPE, SIG_IGN);
   writeToStandardError("vemra: " + std::string(report) + "\n");
   std::exit(kAbortStatus);
 }

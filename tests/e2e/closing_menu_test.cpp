@@ -338,6 +338,16 @@ TEST_F(EndToEndMissingDataScreen, PipedKeysEndingBeforeEnterEndWithAOneLineRepor
   EXPECT_EQ(terminal->textAt(11, 25, 27), kNoAppointments) << terminal->screenDump();
 }
 
+TEST_F(EndToEndMissingDataScreen, AReportToABrokenStandardErrorStillEndsWithStatusOne) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto launchOptions = options();
+  launchOptions.standardInput = "%ab";  // as above: the report of input past its end
+  launchOptions.standardErrorReaderGone = true;
+  auto terminal = launch(launchOptions);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(1)) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
 struct TruncatedCase {
   const char* name;
   sys_seconds today;
