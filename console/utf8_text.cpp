@@ -8,38 +8,11 @@
 
 #include "console/screen.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace vemra {
 
 namespace {
-
-bool isContinuation(std::uint8_t byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// What a lead byte says of its sequence: the count of its bytes, the bits it holds of the
-// character, and the least character a sequence of that length may hold (the shortest form).
-struct Lead {
-  std::size_t length;
-  char32_t bits;
-  char32_t lowest;
-};
-
-std::optional<Lead> leadOf(std::uint8_t byte) {
-  if (byte < 0x80) {
-    return Lead{1, byte, 0};
-  }
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    return Lead{2, byte & 0x1FU, 0x80};
-  }
-  if (byte >= 0xE0 && byte <= 0xEF) {
-    return Lead{3, byte & 0x0FU, 0x800};
-  }
-  if (byte >= 0xF0 && byte <= 0xF4) {
-    return Lead{4, byte & 0x07U, 0x10000};
-  }
-  return std::nullopt;
-}
 
 struct Decoded {
   char32_t character;
@@ -52,19 +25,18 @@ std::optional<Decoded> decodeAt(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t offset) {
     return static_cast<std::uint8_t>(text[at + offset]);
   };
-  const std::optional<Lead> lead = leadOf(byte(0));
+  const std::optional<platform::utf8::Lead> lead = platform::utf8::leadOf(byte(0));
   if (!lead || text.size() - at < lead->length) {
     return std::nullopt;
   }
   char32_t character = lead->bits;
   for (std::size_t offset = 1; offset < lead->length; ++offset) {
-    if (!isContinuation(byte(offset))) {
+    if (!platform::utf8::isContinuation(byte(offset))) {
       return std::nullopt;
     }
-    character = character << 6 | (byte(offset) & 0x3FU);
+    character = platform::utf8::withContinuation(character, byte(offset));
   }
-  if (character < lead->lowest || character > 0x10FFFF ||
-      (character >= 0xD800 && character <= 0xDFFF)) {
+  if (!platform::utf8::isValidCharacter(character, *lead)) {
     return std::nullopt;
   }
   return Decoded{character, lead->length};

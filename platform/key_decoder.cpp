@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace vemra::platform {
 namespace {
@@ -424,30 +425,6 @@ Answer recogniseAltCharacter(std::string_view pending, Input /*input*/) {
   return complete(2, altCharacterKey(pending[1]));
 }
 
-struct Utf8Lead {
-  int continuationBytes;
-  char32_t valueBits;
-  char32_t minimum;  // below it the character was written with more bytes than it needs
-};
-
-// C0, C1 and F5 to FF never start a valid character.
-std::optional<Utf8Lead> utf8Lead(std::uint8_t byte) {
-  if (byte >= 0xc2 && byte <= 0xdf) {
-    return Utf8Lead{1, byte & 0x1fU, 0x80};
-  }
-  if (byte >= 0xe0 && byte <= 0xef) {
-    return Utf8Lead{2, byte & 0x0fU, 0x800};
-  }
-  if (byte >= 0xf0 && byte <= 0xf4) {
-    return Utf8Lead{3, byte & 0x07U, 0x10000};
-  }
-  return std::nullopt;
-}
-
-bool isUtf8Continuation(char c) {
-  return (static_cast<std::uint8_t>(c) & 0xc0U) == 0x80;
-}
-
 // A character that arrives as UTF-8 becomes its code page 437 byte. It waits for its bytes however
 // long they take; a byte that cannot continue it drops what came so far. Stray continuation bytes
 // and bytes that start no character are dropped.
@@ -456,22 +433,23 @@ Answer recogniseUtf8Character(std::string_view pending, Input input) {
   if (first < 0x80) {
     return notMine();
   }
-  const auto lead = utf8Lead(first);
+  const auto lead = utf8::leadOf(first);
   if (!lead) {
     return complete(1);
   }
-  char32_t codePoint = lead->valueBits;
-  const auto length = static_cast<std::size_t>(lead->continuationBytes) + 1;
-  for (std::size_t i = 1; i < length; ++i) {
+  char32_t codePoint = lead->bits;
+  for (std::size_t i = 1; i < lead->length; ++i) {
     if (i == pending.size()) {
       return input == Input::Ended ? complete(i) : partial();
     }
-    if (!isUtf8Continuation(pending[i])) {
+    const auto byte = static_cast<std::uint8_t>(pending[i]);
+    if (!utf8::isContinuation(byte)) {
       return complete(i);
     }
-    codePoint = (codePoint << 6U) | (static_cast<std::uint8_t>(pending[i]) & 0x3fU);
+    codePoint = utf8::withContinuation(codePoint, byte);
   }
-  return complete(length, codePoint >= lead->minimum ? unicodeKey(codePoint) : std::string());
+  return complete(lead->length,
+                  utf8::isValidCharacter(codePoint, *lead) ? unicodeKey(codePoint) : std::string());
 }
 
 Answer recogniseSingleByte(std::string_view pending, Input /*input*/) {
