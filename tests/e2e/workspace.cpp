@@ -1,9 +1,8 @@
 #include "tests/e2e/workspace.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <system_error>
+#include <stdexcept>
 
 namespace vemra::e2e {
 
@@ -19,19 +18,9 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes) {
 
 }  // namespace
 
-Workspace::Workspace() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vemra-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  }
-  root_ = pattern;
+Workspace::Workspace() : root_("vemra-e2e") {
   std::filesystem::create_directory(drive());
   std::filesystem::create_directory(currentDirectory());
-}
-
-Workspace::~Workspace() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 void Workspace::writeAppointments(const std::vector<std::string>& lines) const {

@@ -7,18 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace vemra::e2e {
 
 class Workspace {
  public:
   Workspace();
-  ~Workspace();
-  Workspace(const Workspace&) = delete;
-  Workspace& operator=(const Workspace&) = delete;
 
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path drive() const { return root_ / "drive"; }
-  std::filesystem::path currentDirectory() const { return root_ / "cwd"; }
+  const std::filesystem::path& root() const { return root_.path(); }
+  std::filesystem::path drive() const { return root() / "drive"; }
+  std::filesystem::path currentDirectory() const { return root() / "cwd"; }
 
   // app.txt on the drive, each line ended by CR LF.
   void writeAppointments(const std::vector<std::string>& lines) const;
@@ -31,7 +30,7 @@ class Workspace {
   std::string read(const std::filesystem::path& file) const;
 
  private:
-  std::filesystem::path root_;
+  test_support::TempFolder root_;
 };
 
 }  // namespace vemra::e2e

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace vemra::platform {
 namespace {
 
@@ -34,13 +36,11 @@ constexpr std::chrono::nanoseconds kSecondToneLength{113'282'000};
 class AlsaConfigHome {
  public:
   explicit AlsaConfigHome(const std::string& asoundrc) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vemra-alsa-XXXXXX").string();
-    home_ = mkdtemp(pattern.data());
-    std::ofstream(home_ / ".asoundrc") << asoundrc;
+    std::ofstream(path() / ".asoundrc") << asoundrc;
     if (const char* home = std::getenv("HOME")) {
       savedHome_ = home;
     }
-    setenv("HOME", home_.c_str(), 1);
+    setenv("HOME", path().c_str(), 1);
     snd_config_update_free_global();  // read the configuration again, with the new HOME
   }
   ~AlsaConfigHome() {
@@ -50,15 +50,14 @@ class AlsaConfigHome {
       unsetenv("HOME");
     }
     snd_config_update_free_global();
-    std::filesystem::remove_all(home_);
   }
   AlsaConfigHome(const AlsaConfigHome&) = delete;
   AlsaConfigHome& operator=(const AlsaConfigHome&) = delete;
 
-  const std::filesystem::path& path() const { return home_; }
+  const std::filesystem::path& path() const { return home_.path(); }
 
  private:
-  std::filesystem::path home_;
+  test_support::TempFolder home_{"vemra-alsa"};
   std::optional<std::string> savedHome_;
 };
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/temp_folder.h"
+
 namespace vemra::platform {
 namespace {
 
@@ -16,19 +18,15 @@ namespace fs = std::filesystem;
 class DriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vemra-drive-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "Notes" / "Old");
     touch(root_ / "APP.TXT");
     touch(root_ / "Notes" / "Week.Txt");
     touch(root_ / "Notes" / "Old" / "june.txt");
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   static void touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
-  fs::path root_;
+  test_support::TempFolder folder_{"vemra-drive"};
+  const fs::path root_ = folder_.path();
 };
 
 TEST_F(DriveTest, PartsMatchEntriesWithoutRegardToCase) {

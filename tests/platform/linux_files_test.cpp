@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace vemra::platform {
 namespace {
 
@@ -59,19 +61,14 @@ class LinuxFilesTest : public ::testing::Test {
   ~LinuxFilesTest() override {
     std::error_code ignored;
     fs::permissions(appFile(), fs::perms::owner_all, ignored);
-    fs::remove_all(root_, ignored);
   }
   fs::path appFile() const { return root_ / "app.txt"; }
   void write(const std::string& bytes, const std::string& name = "app.txt") const {
     std::ofstream(root_ / name, std::ios::binary) << bytes;
   }
 
-  static fs::path makeRoot() {
-    std::string pattern = (fs::temp_directory_path() / "vemra-files-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-  }
-
-  fs::path root_ = makeRoot();
+  test_support::TempFolder folder_{"vemra-files"};
+  const fs::path root_ = folder_.path();
   LinuxFiles files{Drive(root_)};
 };
 

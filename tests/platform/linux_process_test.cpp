@@ -10,6 +10,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "tests/support/temp_folder.h"
+
 namespace vemra::platform {
 namespace {
 
@@ -19,16 +21,10 @@ namespace fs = std::filesystem;
 class LinuxProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vemra-process-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
     previous_ = fs::current_path();
     fs::current_path(directory_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
+  void TearDown() override { fs::current_path(previous_); }
 
   void file(const std::string& name, const std::string& content, fs::perms permissions) {
     std::ofstream(directory_ / name) << content;
@@ -61,7 +57,8 @@ class LinuxProcessTest : public ::testing::Test {
     void letGo() override { std::ofstream("left.txt", std::ios::app) << "left;"; }
   };
 
-  fs::path directory_;
+  test_support::TempFolder folder_{"vemra-process"};
+  const fs::path directory_ = folder_.path();
   fs::path previous_;
   NotedRelease release_;
   LinuxProcess process_{{"first", "second arg"}, release_};

@@ -12,6 +12,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/emulated_terminal.h"
+#include "tests/support/temp_folder.h"
 
 namespace vemra::platform {
 namespace {
@@ -79,12 +80,9 @@ class VemraOnATerminal {
 class SmallTerminalTest : public ::testing::Test {
  protected:
   void SetUp() override { std::ofstream(drive_ / "app.txt") << "01-01-90,Dentist\r\n"; }
-  void TearDown() override { std::filesystem::remove_all(drive_); }
 
-  std::filesystem::path drive_ = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vemra-small-XXXXXX").string();
-    return std::filesystem::path(::mkdtemp(pattern.data()));
-  }();
+  test_support::TempFolder folder_{"vemra-small"};
+  const std::filesystem::path drive_ = folder_.path();
 };
 
 TEST_F(SmallTerminalTest, TheProgramWaitsOnASmallTerminalAndDrawsOnceItIsLargeEnough) {
