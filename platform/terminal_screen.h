@@ -43,7 +43,9 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // Draws at once when a frame's time has passed since the last drawing, else at the next call.
+  // Draws when a frame's time has passed since the last drawing. The clock is looked at on the
+  // first change after a drawing and then on every kChangesPerClockLook-th; a change not drawn
+  // then is drawn by a later change that finds a frame due, or by the next flush.
   void changed(const ScreenView& view) override;
   void flush(const ScreenView& view) override;
 
