@@ -156,13 +156,13 @@ TEST_F(ConsoleTest, RunProgramMapsTheReasonItCannotStart) {
 }
 
 TEST_F(ConsoleTest, RunProgramEndsTheLineThenHandsOver) {
-  machine.process.programs["vemra.EXE"] = "/tmp/vemra";
+  machine.process.programs["vemra.EXE"] = "/opt/vemra";
   console.moveCursor(3, 7);
   try {
     console.runProgram("vemra");
     FAIL() << "runProgram returned";
   } catch (const fakes::ProcessReplaced& replaced) {
-    EXPECT_EQ(replaced.program, "/tmp/vemra");
+    EXPECT_EQ(replaced.program, "/opt/vemra");
   }
   EXPECT_EQ(machine.process.lookedFor.back(), "vemra.EXE");
   EXPECT_EQ(console.screen().cursorRow(), 4);
