@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "bench/pty_run.h"
 #include "bench/text.h"
@@ -386,8 +387,9 @@ ThroughputFigures measureThroughput(const Setup& setup) {
     run.endKeys();
     const ProcessEnd end = run.waitEnd(120s);
     require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra did not end with 0");
-    return std::pair(std::chrono::duration<double>(end.wall).count(),
-                     static_cast<double>(run.bytesRead()) / 1024.0);
+    return std::tuple(std::chrono::duration<double>(end.wall).count(),
+                      static_cast<double>(run.bytesRead()) / 1024.0,
+                      std::chrono::duration<double>(end.cpu).count());
   };
   // The floor on the same file, with the same clock, right after.
   const auto timeFloor = [&](RunOptions options) {
@@ -397,13 +399,19 @@ ThroughputFigures measureThroughput(const Setup& setup) {
     PtyRun run(options);
     const ProcessEnd end = run.waitEnd(120s);
     require(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0, "vemra-floor failed");
-    return std::chrono::duration<double>(end.wall).count();
+    return std::pair(std::chrono::duration<double>(end.wall).count(),
+                     std::chrono::duration<double>(end.cpu).count());
   };
-  std::tie(figures.vemra_s, figures.outputKibibytes) = timeVemra(fakeDateOptions(setup, "later1m"));
-  figures.floor_s = timeFloor(fakeDateOptions(setup, "later1m"));
+  std::tie(figures.vemra_s, figures.outputKibibytes, std::ignore) =
+      timeVemra(fakeDateOptions(setup, "later1m"));
+  figures.floor_s = timeFloor(fakeDateOptions(setup, "later1m")).first;
   if (fs::exists(drive(setup, "today1m"))) {
-    figures.vemraRealClock_s = timeVemra(vemraOptions(setup, "today1m")).first;
-    figures.floorRealClock_s = timeFloor(vemraOptions(setup, "today1m"));
+    const auto [vemraWall, bytes, vemraCpu] = timeVemra(vemraOptions(setup, "today1m"));
+    const auto [floorWall, floorCpu] = timeFloor(vemraOptions(setup, "today1m"));
+    figures.vemraRealClock_s = vemraWall;
+    figures.floorRealClock_s = floorWall;
+    figures.vemraRealClockCpu_s = vemraCpu;
+    figures.floorRealClockCpu_s = floorCpu;
   }
 
   const auto timeTool = [&](const fs::path& tool, std::vector<std::string> arguments) {

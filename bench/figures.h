@@ -57,6 +57,8 @@ struct ThroughputFigures {
   double outputKibibytes = 0;
   std::optional<double> vemraRealClock_s;  // the real clock, all records listed as plain lines
   std::optional<double> floorRealClock_s;
+  std::optional<double> vemraRealClockCpu_s;  // user + system time of the same runs
+  std::optional<double> floorRealClockCpu_s;
   double cat_s = 0;
   double wc_s = 0;
 };

@@ -289,6 +289,15 @@ int main(int argc, char** argv) {
                       [](const ThroughputFigures& f) { return f.vemraRealClock_s.has_value(); })) {
         addPass("real clock", value([](const ThroughputFigures& f) { return *f.vemraRealClock_s; }),
                 value([](const ThroughputFigures& f) { return *f.floorRealClock_s; }));
+        // CPU time is less moved by a busy machine than wall time; for reading beside it.
+        const auto vemraCpu =
+            value([](const ThroughputFigures& f) { return *f.vemraRealClockCpu_s; });
+        const auto floorCpu =
+            value([](const ThroughputFigures& f) { return *f.floorRealClockCpu_s; });
+        rows.push_back(singleRow("1,000,000 records: vemra / floor CPU time, best runs, real clock",
+                                 best(vemraCpu) / best(floorCpu), 2, 1e9, ""));
+        rows.back().reference =
+            "best " + number(best(vemraCpu), 3) + " s / " + number(best(floorCpu), 3) + " s";
       }
       addPass("faked clock", value([](const ThroughputFigures& f) { return f.vemra_s; }),
               value([](const ThroughputFigures& f) { return f.floor_s; }));
