@@ -65,7 +65,9 @@ KeyEvent TtyKeys::nextFromTerminal(SteadyClock::time_point waitEnd) {
     }
     decoder_.tick(SteadyClock::now());
     collectDecodedKeys();
-    if (waiting_.empty() && !ended_ && (waitOver || readiness == Readiness::Woken)) {
+    // A poll that ran to the wait's end needs no second, empty one.
+    const bool ranToTheEnd = readiness == Readiness::TimedOut && until == waitEnd;
+    if (waiting_.empty() && !ended_ && (waitOver || ranToTheEnd || readiness == Readiness::Woken)) {
       return {KeyEventKind::None, {}};
     }
   }
