@@ -79,7 +79,7 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
       files_(Drive::fromEnvironment()),  // the drive's files, for reading
       release_(speaker_, screen_, keys_, session_, files_),  // let go of before leaving
       process_(argumentsAfterName(argc, argv), release_) {
-  session_.setLeavingBytes(screen_.leavingBytes(), screen_.terminalFd());
+  screen_.keepLeavingBytesIn(session_);
   // ncurses set the terminal to its own modes; the keyboard reader needs raw input.
   session_.applyRawInput();
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -140,6 +141,22 @@ cchar_t blankOf(const CellStyle& style) {
   return cellOf(TerminalGlyph{}, style);
 }
 
+// Every signal waits while the object lives, and comes after.
+class SignalsWait {
+ public:
+  SignalsWait() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsWait() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsWait(const SignalsWait&) = delete;
+  SignalsWait& operator=(const SignalsWait&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 }  // namespace
 
 // ncurses on one terminal: the SCREEN, the diff against what the terminal shows, the cursor.
@@ -216,14 +233,22 @@ class TerminalScreen::Curses {
       drawScreen(screen, blinkPhaseOn());
       placeCursor(screen);
     }
+    const bool blanksShown = blinksShownCells() && !blinkOnShown_;
+    if (blanksShown) {
+      // Also a hidden cursor goes to a known place, for the bytes found below to start from.
+      leaveok(stdscr, FALSE);
+      moveToCursor(screen);
+    }
     wnoutrefresh(stdscr);
     doupdate();
+    blinkOnBytes_ = blanksShown ? bytesShowingBlinkOn(screen) : std::string();
   }
 
   // Leaves the terminal with the cursor shown, the attributes and the cursor's shape reset, and
   // the terminal modes as they were before ncurses. A screen with nothing on it is cleared in the
   // terminal's own colours; any other stays, blinking cells shown in their colours.
   void finish(const std::optional<Snapshot>& last, Ending ending) {
+    blinkOnBytes_.clear();
     if (last) {
       adoptTerminalSize();
       if (std::ranges::all_of(last->cells, isBlankRow)) {
@@ -237,8 +262,16 @@ class TerminalScreen::Curses {
 
   void ringBell() const { writeAll(cursesFd_, bell_); }
 
-  // On an abrupt end the cursor goes below the screen, so that what follows does not run into it.
+  // On an abrupt end the blinking cells are shown in their colours, and the cursor goes below
+  // the screen, so that what follows does not run into it.
   std::string leavingBytes() const {
+    const std::string resetting = resettingBytes();
+    if (blinkOnBytes_.size() + resetting.size() > LeavingBytesHolder::kCapacity) {
+      return resetting;
+    }
+    return blinkOnBytes_ + resetting;
+  }
+  std::string resettingBytes() const {
     const std::string moveCursor = capability("cup");
     const char* belowScreen =
         moveCursor.empty() ? nullptr : tiparm(moveCursor.c_str(), kScreenRows - 1, 0);
@@ -330,26 +363,78 @@ class TerminalScreen::Curses {
   // them the switch to the alternate screen. They are caught on a pipe and passed on without the
   // switch; the switch back is never sent, since endwin() is never called.
   void passOnInitialisationWithoutAlternateScreen() {
+    // beep() flushes ncurses' buffer, and adds a bell that is dropped below.
+    std::optional<std::string> queued = caughtOutput([] { beep(); });
+    if (!queued) {
+      return;
+    }
+    removeFirst(*queued, capability("smcup"));
+    if (!bell_.empty() && queued->ends_with(bell_)) {
+      queued->resize(queued->size() - bell_.size());
+    }
+    writeAll(cursesFd_, *queued);
+  }
+
+  // What `emit` makes ncurses write, caught on a pipe in place of the terminal; none, and `emit`
+  // not run, when no pipe can be made. Signals must wait meanwhile: a handler's leaving bytes are
+  // for the terminal, not the pipe.
+  template <typename Emit>
+  std::optional<std::string> caughtOutput(const Emit& emit) {
     std::array<int, 2> pipeEnds{};
     const int terminal = ::fcntl(cursesFd_, F_DUPFD_CLOEXEC, 3);
     if (terminal < 0 || ::pipe2(pipeEnds.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
       if (terminal >= 0) {
         ::close(terminal);
       }
-      return;
+      return std::nullopt;
     }
     ::dup3(pipeEnds[1], cursesFd_, O_CLOEXEC);
-    beep();  // flushes ncurses' buffer, and adds a bell that is dropped below
+    emit();
     ::dup3(terminal, cursesFd_, O_CLOEXEC);
     ::close(terminal);
     ::close(pipeEnds[1]);
-    std::string queued = readAvailable(pipeEnds[0]);
+    std::string caught = readAvailable(pipeEnds[0]);
     ::close(pipeEnds[0]);
-    removeFirst(queued, capability("smcup"));
-    if (!bell_.empty() && queued.ends_with(bell_)) {
-      queued.resize(queued.size() - bell_.size());
+    return caught;
+  }
+
+  // The bytes that draw the blinking cells in their colours over the blanks the terminal shows:
+  // what ncurses writes for that, caught on a pipe. They start from the cursor's place and plain
+  // attributes, where ncurses left the terminal, and set both first, so that they also hold while
+  // the terminal is being drawn on. The blanks are then drawn again the same way, so that
+  // ncurses' picture of the terminal is what it shows.
+  std::string bytesShowingBlinkOn(const Snapshot& screen) {
+    std::optional<std::string> showing = caughtOutput([&] { drawBlinkingRows(screen, true); });
+    if (showing) {
+      const char* atCursor = tiparm(capability("cup").c_str(), screen.cursorRow - 1,
+                                    std::min(screen.cursorColumn, kScreenColumns) - 1);
+      showing->insert(0, resetAttributes_ + (atCursor ? atCursor : ""));
     }
-    writeAll(cursesFd_, queued);
+    if (showing && !caughtOutput([&] { drawBlinkingRows(screen, false); })) {
+      // ncurses takes the cells for shown: the next drawing draws the whole screen.
+      for (int row = 0; row < kScreenRows; ++row) {
+        drawRow(row, screen.cells[row], false);
+      }
+      clearok(curscr, TRUE);
+      showing.reset();
+    }
+    leaveok(stdscr, screen.cursorMark == CursorMark::Hidden);
+    return showing.value_or(std::string());
+  }
+
+  void drawBlinkingRows(const Snapshot& screen, bool blinkOn) {
+    for (int row = 0; row < kScreenRows; ++row) {
+      if (std::ranges::any_of(screen.cells[row], blinks)) {
+        drawRow(row, screen.cells[row], blinkOn);
+      }
+    }
+    moveToCursor(screen);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  static void moveToCursor(const Snapshot& screen) {
+    wmove(stdscr, screen.cursorRow - 1, std::min(screen.cursorColumn, kScreenColumns) - 1);
   }
 
   std::pair<int, int> terminalSize() const {
@@ -438,7 +523,7 @@ class TerminalScreen::Curses {
       return;
     }
     leaveok(stdscr, FALSE);
-    wmove(stdscr, screen.cursorRow - 1, std::min(screen.cursorColumn, kScreenColumns) - 1);
+    moveToCursor(screen);
   }
 
   // Underline and block: curs_set's normal and very visible cursor, and where the terminal can
@@ -488,6 +573,8 @@ class TerminalScreen::Curses {
   bool shapeChanged_ = false;
   bool blinkOnShown_ = true;
   bool blinkingCellShown_ = false;
+  // While blinking cells show as blanks: what draws them in their colours over the blanks.
+  std::string blinkOnBytes_;
 };
 
 TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
@@ -576,7 +663,13 @@ void TerminalScreen::render() {
   lastFrame_ = frameClockNow();
   changesUnlooked_ = 0;
   if (curses_) {
+    // A signal's handler comes after the drawing, once the leaving bytes fit what it drew, and
+    // never while ncurses writes to a pipe in the terminal's place.
+    const SignalsWait signalsWait;
     curses_->draw(*latest_);
+    if (leavingBytesHolder_) {
+      holdLeavingBytes(curses_->leavingBytes());
+    }
   }
 }
 
@@ -620,6 +713,9 @@ void TerminalScreen::release(Ending ending) {
   }
   released_ = true;
   if (curses_) {
+    if (leavingBytesHolder_) {
+      holdLeavingBytes(curses_->resettingBytes());
+    }
     curses_->finish(latest_, ending);
     curses_.reset();
   }
@@ -659,6 +755,19 @@ int TerminalScreen::terminalFd() const {
 
 std::string TerminalScreen::leavingBytes() const {
   return curses_ ? curses_->leavingBytes() : std::string();
+}
+
+void TerminalScreen::keepLeavingBytesIn(LeavingBytesHolder& holder) {
+  leavingBytesHolder_ = &holder;
+  leavingBytesHeld_ = leavingBytes();
+  holder.setLeavingBytes(leavingBytesHeld_, terminalFd());
+}
+
+void TerminalScreen::holdLeavingBytes(std::string bytes) {
+  if (bytes != leavingBytesHeld_) {
+    leavingBytesHeld_ = std::move(bytes);
+    leavingBytesHolder_->setLeavingBytes(leavingBytesHeld_, terminalFd());
+  }
 }
 
 }  // namespace vemra::platform

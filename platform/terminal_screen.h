@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ports.h"
+#include "platform/terminal_session.h"
 
 namespace vemra::platform {
 
@@ -22,7 +23,8 @@ namespace vemra::platform {
 // With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is
 // set: bright colours show as bold. Blinking cells blink by the terminal's own blink attribute;
 // where its terminfo has none, or VEMRA_BLINK=soft, the program blinks them itself: in their
-// colours, then as blanks in their background colour, each for kBlinkPhase.
+// colours, then as blanks in their background colour, each for kBlinkPhase; however the program
+// lets go of the terminal, signals included, it leaves them in their colours.
 //
 // The text report is the last screen that had anything on it, as text lines in the locale's
 // character set. A TERM without a description, or one that cannot place the cursor, is named in
@@ -84,9 +86,13 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // The terminal the screen is drawn on; -1 when there is none.
   int terminalFd() const;
 
-  // The bytes that reset the terminal's attributes, show its cursor and put it on a new line
-  // below the screen, for an abrupt end.
+  // The bytes for an abrupt end, written by a signal's handler: while the program shows blinking
+  // cells as blanks, what draws them in their colours first; then what resets the terminal's
+  // attributes, shows its cursor and puts it on a new line below the screen.
   std::string leavingBytes() const;
+  // Gives `holder` the leaving bytes and the terminal they go to now, and again whenever they
+  // change, until the release.
+  void keepLeavingBytesIn(LeavingBytesHolder& holder);
 
  private:
   struct Snapshot {
@@ -110,6 +116,7 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   void take(const ScreenView& view);
   void render();
   void writeText(const Snapshot& screen) const;
+  void holdLeavingBytes(std::string bytes);
 
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
   std::string note_;   // one line for standard error at the end: why the terminal is not used
@@ -120,6 +127,8 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   static constexpr int kChangesPerClockLook = 32;
   int changesUnlooked_ = 0;
   bool released_ = false;
+  LeavingBytesHolder* leavingBytesHolder_ = nullptr;
+  std::string leavingBytesHeld_;
 };
 
 }  // namespace vemra::platform

@@ -17,14 +17,13 @@ namespace {
 // SIGABRT is the end of a failure that nothing caught (std::terminate). Faults are left to their
 // default handling or to a sanitizer's.
 constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
-constexpr std::size_t kMaxLeavingBytes = 128;
 
 struct SessionState {
   bool active = false;
   int terminalFd = -1;  // standard input, or standard output when only that is a terminal
   termios originalSettings{};
   termios runningSettings{};  // what the program runs with, put back when it continues
-  std::array<char, kMaxLeavingBytes> leavingBytes{};
+  std::array<char, LeavingBytesHolder::kCapacity> leavingBytes{};
   std::size_t leavingLength = 0;
   int leavingFd = -1;
   std::array<struct sigaction, kEndingSignals.size()> originalEnding{};
@@ -72,10 +71,22 @@ class BlockedSignals {
   sigset_t previous_{};
 };
 
+// Async-signal-safe: write() only. The bytes may take more than one write.
 void writeLeavingBytes(const SessionState& session) {
-  if (session.leavingLength > 0 && session.leavingFd >= 0) {
-    [[maybe_unused]] const ssize_t written =
-        ::write(session.leavingFd, session.leavingBytes.data(), session.leavingLength);
+  if (session.leavingFd < 0) {
+    return;
+  }
+  std::size_t at = 0;
+  while (at < session.leavingLength) {
+    const ssize_t written =
+        ::write(session.leavingFd, session.leavingBytes.data() + at, session.leavingLength - at);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    at += static_cast<std::size_t>(written);
   }
 }
 
@@ -215,7 +226,7 @@ void TerminalSession::setLeavingBytes(std::string_view bytes, int fd) {
   BlockedSignals blocked;
   SessionState& session = state();
   session.leavingFd = fd;
-  session.leavingLength = std::min(bytes.size(), kMaxLeavingBytes);
+  session.leavingLength = std::min(bytes.size(), kCapacity);
   std::memcpy(session.leavingBytes.data(), bytes.data(), session.leavingLength);
 }
 

@@ -2,9 +2,24 @@
 // back on every way out, signals included.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace vemra::platform {
+
+// Keeps the bytes that a signal's handler writes to the terminal when the signal ends or stops
+// the process. They change while the program runs, as what the terminal shows changes.
+class LeavingBytesHolder {
+ public:
+  // The most bytes kept; longer texts are cut.
+  static constexpr std::size_t kCapacity = 16384;
+
+  // `bytes` go to `fd`, the terminal the screen is drawn on.
+  virtual void setLeavingBytes(std::string_view bytes, int fd) = 0;
+
+ protected:
+  ~LeavingBytesHolder() = default;
+};
 
 // While a session lives, standard input (when it is a terminal) is in raw mode: no echo, no line
 // editing, no signals from Ctrl+C or Ctrl+\, no flow control, no CR-to-LF translation, and reads
@@ -15,7 +30,7 @@ namespace vemra::platform {
 //
 // Only one session may exist at a time: signal handlers can only reach process-wide state, so the
 // saved terminal settings and the leaving bytes live in one static record.
-class TerminalSession {
+class TerminalSession final : public LeavingBytesHolder {
  public:
   TerminalSession();
   ~TerminalSession();
@@ -28,8 +43,8 @@ class TerminalSession {
 
   // The bytes written to `fd`, the terminal the screen is drawn on, when a signal ends or stops
   // the process: what resets the terminal's attributes and shows its cursor again. Longer texts
-  // are cut.
-  void setLeavingBytes(std::string_view bytes, int fd);
+  // than kCapacity are cut.
+  void setLeavingBytes(std::string_view bytes, int fd) override;
 
   // Puts the terminal's settings (standard input's, or standard output's when only that is a
   // terminal) and the signal dispositions back as they were. Safe to call more than once.

@@ -575,5 +575,23 @@ INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndBlink,
                                            BlinkBy::ProgramAskedFor),
                          blinkName);
 
+// Ended by a signal while the program shows the blinking date as blanks, it leaves the date shown.
+TEST_F(EndToEndTerminal, ASignalDuringTheBlankPhaseLeavesTheBlinkingDateShown) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"VEMRA_BLINK", "soft"});
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  ASSERT_TRUE(terminal->waitUntil([&] { return terminal->textAt(9, 15, 8) == "        "; }, 2s))
+      << terminal->screenDump();
+
+  terminal->signal(SIGTERM);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(SIGTERM));
+  EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-15-90", kLightCyan)) << terminal->screenDump();
+  EXPECT_FALSE(terminal->cell(9, 15).blink);
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
+  EXPECT_TRUE(terminal->cursorVisible());
+}
+
 }  // namespace
 }  // namespace vemra::e2e

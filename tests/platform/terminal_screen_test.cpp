@@ -443,6 +443,74 @@ TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
   EXPECT_EQ(terminal.screen().rawCell(26, 1).attrs.blink, 0U);
 }
 
+struct HeldLeavingBytes final : LeavingBytesHolder {
+  void setLeavingBytes(std::string_view given, int) override { bytes = given; }
+  std::string bytes;
+};
+
+// Where the program blinks, a signal may end it while the blinking cells show as blanks: the
+// leaving bytes draw them in their colours first. Drawing on meanwhile keeps to what the terminal
+// shows, and the release hands back bytes that only reset the terminal.
+TEST_F(TerminalScreenTest, SoftBlinkLeavingBytesShowTheBlinkingCellsInTheirColours) {
+  ::setenv("VEMRA_BLINK", "soft", 1);
+  EmulatedTerminal terminal(30, 80);
+  TerminalScreen screen(terminal.programSide());
+  HeldLeavingBytes held;
+  screen.keepLeavingBytesIn(held);
+  const std::string resetting = held.bytes;
+  PcScreen pc;
+  pc.write(9, 15, "05-15-90", 0x8B);
+  pc.write(9, 29, "Dentist", 0x0B);
+  pc.write(12, 15, "01-01-91", 0x8D);
+  pc.cursorRow = 3;
+  pc.cursorColumn = 7;
+  // Drawn at each phase until the blanks show.
+  for (int phase = 0; phase < 3; ++phase) {
+    screen.flush(pc.view());
+    terminal.pump(0ms);
+    if (terminal.screen().text(9, 15, 8) == U"        ") {
+      break;
+    }
+    ASSERT_TRUE(screen.nextRedraw().has_value());
+    std::this_thread::sleep_until(*screen.nextRedraw());
+  }
+  ASSERT_EQ(terminal.screen().text(9, 15, 8), U"        ") << "no blank phase seen";
+  EXPECT_EQ(terminal.screen().text(12, 15, 8), U"        ");
+  EXPECT_NE(held.bytes, resetting);
+  EXPECT_TRUE(held.bytes.ends_with(resetting));
+  EXPECT_EQ(held.bytes, screen.leavingBytes());
+
+  pc.write(20, 40, "changed", 0x0E);
+  screen.flush(pc.view());
+  terminal.pump(0ms);
+  EXPECT_EQ(terminal.screen().text(20, 40, 7), U"changed") << "drawn where it belongs";
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(20, 40).fg), 11);
+  EXPECT_EQ(terminal.screen().text(9, 29, 7), U"Dentist");
+  // Just after the blinking cells, where ncurses would be for them.
+  pc.write(12, 25, "X", 0x0E);
+  screen.flush(pc.view());
+  terminal.pump(0ms);
+  EXPECT_EQ(terminal.screen().text(12, 25, 1), U"X");
+  EXPECT_EQ(terminal.screen().text(20, 40, 10), U"changed   ");
+
+  const std::string leaving = held.bytes + "after";
+  ::write(terminal.programSide(), leaving.data(), leaving.size());
+  terminal.pump();
+  EXPECT_EQ(terminal.screen().text(9, 15, 8), U"05-15-90");
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(9, 15).fg), 14);
+  EXPECT_EQ(terminal.screen().rawCell(9, 15).attrs.blink, 0U);
+  EXPECT_EQ(terminal.screen().text(12, 15, 8), U"01-01-91");
+  EXPECT_EQ(indexOf(terminal.screen().rawCell(12, 15).fg), 13);
+  EXPECT_EQ(terminal.screen().text(9, 29, 7), U"Dentist");
+  EXPECT_EQ(terminal.screen().text(20, 40, 7), U"changed");
+  EXPECT_EQ(terminal.screen().text(12, 25, 1), U"X");
+  EXPECT_EQ(terminal.screen().text(26, 1, 5), U"after");
+  EXPECT_TRUE(terminal.screen().cursorVisible());
+
+  screen.release();
+  EXPECT_EQ(held.bytes, resetting);
+}
+
 class Pipe {
  public:
   Pipe() {
