@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -140,22 +139,6 @@ int writableCopyOf(int terminalFd) {
 cchar_t blankOf(const CellStyle& style) {
   return cellOf(TerminalGlyph{}, style);
 }
-
-// Every signal waits while the object lives, and comes after.
-class SignalsWait {
- public:
-  SignalsWait() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsWait() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsWait(const SignalsWait&) = delete;
-  SignalsWait& operator=(const SignalsWait&) = delete;
-
- private:
-  sigset_t previous_{};
-};
 
 }  // namespace
 
@@ -665,7 +648,7 @@ void TerminalScreen::render() {
   if (curses_) {
     // A signal's handler comes after the drawing, once the leaving bytes fit what it drew, and
     // never while ncurses writes to a pipe in the terminal's place.
-    const SignalsWait signalsWait;
+    const BlockedSignals signalsWait;
     curses_->draw(*latest_);
     if (leavingBytesHolder_) {
       holdLeavingBytes(curses_->leavingBytes());

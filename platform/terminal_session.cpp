@@ -56,21 +56,6 @@ SessionState& state() {
   return sessionState;
 }
 
-class BlockedSignals {
- public:
-  BlockedSignals() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  BlockedSignals(const BlockedSignals&) = delete;
-  BlockedSignals& operator=(const BlockedSignals&) = delete;
-
- private:
-  sigset_t previous_{};
-};
-
 // Async-signal-safe: write() only. The bytes may take more than one write.
 void writeLeavingBytes(const SessionState& session) {
   if (session.leavingFd < 0) {

@@ -2,10 +2,28 @@
 // back on every way out, signals included.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string_view>
 
 namespace vemra::platform {
+
+// Every signal waits while the object lives, and comes after: for what a handler must not see
+// half done.
+class BlockedSignals {
+ public:
+  BlockedSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~BlockedSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  BlockedSignals(const BlockedSignals&) = delete;
+  BlockedSignals& operator=(const BlockedSignals&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
 
 // Keeps the bytes that a signal's handler writes to the terminal when the signal ends or stops
 // the process. They change while the program runs, as what the terminal shows changes.
