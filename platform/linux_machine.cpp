@@ -44,8 +44,8 @@ KeyEvent RedrawingKeys::next(std::chrono::milliseconds wait) {
   }
 }
 
+// The wait on the keys has read the notice descriptor empty before the notices are taken here.
 void RedrawingKeys::redrawAfterTerminalChanges() {
-  TerminalSession::drainNotices();
   const bool resized = TerminalSession::takeResizeNotice();
   if (TerminalSession::takeContinueNotice()) {
     screen_.repaint();

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "platform/curses_palette.h"
 #include "platform/terminal_description.h"
 #include "platform/terminal_glyphs.h"
+#include "platform/terminal_session.h"
 
 namespace vemra::platform {
 
@@ -420,12 +422,21 @@ class TerminalScreen::Curses {
     wmove(stdscr, screen.cursorRow - 1, std::min(screen.cursorColumn, kScreenColumns) - 1);
   }
 
+  // Asked of the terminal only when a resize or continue was noted since it was last asked (or
+  // always, when no session notes them). The count is read before the size, so that a resize
+  // between the two is asked about again.
   std::pair<int, int> terminalSize() const {
-    winsize size{};
-    if (::ioctl(cursesFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      return {size.ws_row, size.ws_col};
+    const std::optional<int> notices = TerminalSession::sizeNoticeCount();
+    if (notices && sizeAskedAt_ == notices) {
+      return sizeAsked_;
     }
-    return {lines_, columns_};
+    winsize size{};
+    const bool known =
+        ::ioctl(cursesFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+    sizeAsked_ =
+        known ? std::pair<int, int>{size.ws_row, size.ws_col} : std::pair{lines_, columns_};
+    sizeAskedAt_ = notices;
+    return sizeAsked_;
   }
 
   bool tooSmall() const { return lines_ < kScreenRows || columns_ < kScreenColumns; }
@@ -538,6 +549,8 @@ class TerminalScreen::Curses {
   std::FILE* output_;
   std::FILE* input_;
   int cursesFd_;  // ncurses' own descriptor of the terminal, closed on exec
+  mutable std::pair<int, int> sizeAsked_{};
+  mutable std::optional<int> sizeAskedAt_;  // the notice count when the size was asked
   std::string resetAttributes_;
   std::string normalCursor_;
   std::string bell_;

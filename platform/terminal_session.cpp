@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 namespace vemra::platform {
 
@@ -38,6 +39,9 @@ struct SessionState {
 SessionState sessionState;
 volatile std::sig_atomic_t resizeNoticed = 0;
 volatile std::sig_atomic_t continueNoticed = 0;
+// Counts the resizes and continues noted, for whoever keeps the terminal's size: it can have
+// changed only when the count moved. Kept small so that it never overflows.
+volatile std::sig_atomic_t sizeNotices = 0;
 // A pipe that a noted signal writes a byte to, so that a wait on the keyboard can wait on it too
 // and end at once. Made once for the process, on first use; both ends close on exec.
 std::array<int, 2> noticePipe = {-1, -1};
@@ -89,6 +93,7 @@ void retakeTerminal(const SessionState& session) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.runningSettings);
   }
   continueNoticed = 1;
+  sizeNotices = (sizeNotices + 1) & 0xffff;
   wakeWaiters();
 }
 
@@ -140,6 +145,7 @@ extern "C" void retakeOnContinue(int) {
 
 extern "C" void noteResize(int) {
   resizeNoticed = 1;
+  sizeNotices = (sizeNotices + 1) & 0xffff;
   wakeWaiters();
 }
 
@@ -251,10 +257,11 @@ int TerminalSession::noticeFd() {
   return noticePipe[0];
 }
 
-void TerminalSession::drainNotices() {
-  std::array<char, 64> notices{};
-  while (noticePipe[0] >= 0 && ::read(noticePipe[0], notices.data(), notices.size()) > 0) {
+std::optional<int> TerminalSession::sizeNoticeCount() {
+  if (!state().active) {
+    return std::nullopt;
   }
+  return static_cast<int>(sizeNotices);
 }
 
 bool TerminalSession::takeResizeNotice() {

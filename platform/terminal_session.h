@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace vemra::platform {
@@ -68,11 +69,13 @@ class TerminalSession final : public LeavingBytesHolder {
   // terminal) and the signal dispositions back as they were. Safe to call more than once.
   void restore();
 
-  // Readable after a change of the terminal's size or a return from a stop, until drained: for a
-  // wait on the keyboard to wait on as well. Made on the first call; -1 when no pipe could be made.
+  // Readable after a change of the terminal's size or a return from a stop, until read empty:
+  // for a wait on the keyboard to wait on as well, and to empty before the notices are taken, so
+  // that none is missed. Made on the first call; -1 when no pipe could be made. Non-blocking.
   static int noticeFd();
-  // Empties noticeFd(). Called before the notices are taken, so that none is missed.
-  static void drainNotices();
+  // While a session lives, a count that moves with each resize and continue noted: the terminal's
+  // size can have changed only when it moved. Empty without a session, when nothing notes them.
+  static std::optional<int> sizeNoticeCount();
   // True once after each change of the terminal's size.
   static bool takeResizeNotice();
   // True once after each return from a stop: what the terminal shows must be drawn anew.

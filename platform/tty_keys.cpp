@@ -97,6 +97,9 @@ TtyKeys::Readiness TtyKeys::waitForInput(SteadyClock::time_point until) {
     return errno == EINTR ? Readiness::Woken : Readiness::TimedOut;
   }
   const pollfd& keyboard = requests[0];
+  if ((requests[1].revents & POLLIN) != 0) {
+    emptyWakeFd();
+  }
   if ((keyboard.revents & POLLNVAL) != 0) {
     ended_ = true;
     return Readiness::TimedOut;
@@ -105,6 +108,12 @@ TtyKeys::Readiness TtyKeys::waitForInput(SteadyClock::time_point until) {
     return Readiness::Input;
   }
   return ready > 0 ? Readiness::Woken : Readiness::TimedOut;
+}
+
+// One read: what is left wakes the next poll, and a blocking descriptor never blocks it.
+void TtyKeys::emptyWakeFd() const {
+  std::array<char, 256> notices{};
+  [[maybe_unused]] const ssize_t count = ::read(wakeFd_, notices.data(), notices.size());
 }
 
 void TtyKeys::readTerminal() {

@@ -17,7 +17,8 @@ class TtyKeys final : public KeySource {
  public:
   // `fd` stays owned by the caller; a terminal's raw mode is set up elsewhere. A wait for a key
   // also ends early, with no key, when `wakeFd` (when given) becomes readable or a signal
-  // interrupts it: the caller looks at what woke it, empties `wakeFd` and waits again.
+  // interrupts it: the wait reads `wakeFd` empty, and the caller looks at what woke it and waits
+  // again. `wakeFd` is read only when a poll finds it readable.
   TtyKeys(int fd, const TerminalKeyboardLocks& locks, int wakeFd = -1);
 
   KeyEvent next(std::chrono::milliseconds wait) override;
@@ -29,6 +30,7 @@ class TtyKeys final : public KeySource {
   KeyEvent nextFromTerminal(SteadyClock::time_point waitEnd);
   KeyEvent nextFromStream(std::chrono::milliseconds wait);
   Readiness waitForInput(SteadyClock::time_point until);
+  void emptyWakeFd() const;
   void readTerminal();
   void collectDecodedKeys();
   std::string applyLocks(std::string key) const;

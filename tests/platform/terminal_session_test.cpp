@@ -10,6 +10,7 @@
 
 #include <array>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -216,9 +217,10 @@ TEST(TerminalSession, ResizeIsNoticedOnce) {
   EXPECT_NE(child.readUntil("READY").find("NOTICEDREADY"), std::string::npos);
 }
 
-// A noted signal makes the notice descriptor readable, so that a wait on the keyboard ends; once
-// drained it is quiet again.
-TEST(TerminalSession, ResizeAndContinueWakeTheNoticeDescriptor) {
+// A noted signal makes the notice descriptor readable, so that a wait on the keyboard ends, and
+// moves the count that says the terminal's size may have changed; once read empty the descriptor
+// is quiet again.
+TEST(TerminalSession, ResizeAndContinueWakeTheNoticeDescriptorAndMoveTheSizeCount) {
   SessionChild child([](TerminalSession&) {
     const auto readable = [] {
       pollfd notice{TerminalSession::noticeFd(), POLLIN, 0};
@@ -226,15 +228,21 @@ TEST(TerminalSession, ResizeAndContinueWakeTheNoticeDescriptor) {
     };
     std::string answer = readable() ? "early;" : "";
     for (const int signal : {SIGWINCH, SIGCONT}) {
+      const std::optional<int> before = TerminalSession::sizeNoticeCount();
       ::raise(signal);
+      const std::optional<int> after = TerminalSession::sizeNoticeCount();
+      answer += before && after && before != after ? "moved;" : "still;";
       answer += readable() ? "woken;" : "asleep;";
-      TerminalSession::drainNotices();
+      std::array<char, 64> notices{};
+      [[maybe_unused]] const ssize_t count =
+          ::read(TerminalSession::noticeFd(), notices.data(), notices.size());
       answer += readable() ? "woken;" : "asleep;";
     }
     answer += "END";
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, answer.data(), answer.size());
   });
-  EXPECT_NE(child.readUntil("END").find("woken;asleep;woken;asleep;END"), std::string::npos);
+  EXPECT_NE(child.readUntil("END").find("moved;woken;asleep;moved;woken;asleep;END"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -223,7 +224,8 @@ TEST_F(TtyKeysOnPty, SoftCapsLockSwapsLetterCase) {
 }
 
 // A wait for a key also ends, with no key, when the wake-up descriptor becomes readable: a
-// signal's notice reaches a wait that would otherwise sleep for long. Keys keep coming after it.
+// signal's notice reaches a wait that would otherwise sleep for long. The wait reads the notice,
+// so the next wait sleeps again; keys keep coming after it.
 TEST(TtyKeysWakeUp, AWakeUpEndsALongWaitAtOnceOnATerminalAndOnAPipe) {
   for (const bool onTerminal : {true, false}) {
     SCOPED_TRACE(onTerminal ? "terminal" : "pipe");
@@ -243,8 +245,11 @@ TEST(TtyKeysWakeUp, AWakeUpEndsALongWaitAtOnceOnATerminalAndOnAPipe) {
     EXPECT_GE(elapsedSince(start), 45ms);
     EXPECT_LT(elapsedSince(start), 2s);
 
-    char notice = 0;
-    ASSERT_EQ(::read(wakeUp.reading, &notice, 1), 1);
+    pollfd notice{wakeUp.reading, POLLIN, 0};
+    EXPECT_EQ(::poll(&notice, 1, 0), 0) << "the notice was left to be read";
+    const auto quiet = SteadyClock::now();
+    EXPECT_EQ(keys.next(100ms).kind, KeyEventKind::None);
+    EXPECT_GE(elapsedSince(quiet), 95ms);
     writeAll(onTerminal ? pty.master : input.writing, "k");
     const KeyEvent key = keys.next(1s);
     EXPECT_EQ(key.kind, KeyEventKind::Key);
