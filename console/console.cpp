@@ -194,7 +194,12 @@ void Console::playTone(int frequency_hz, float ticks) {
 }
 
 std::string Console::currentDateText() {
-  return dateText(readClock());
+  const platform::LocalTime now = readClock();
+  DateTextOfDay& last = lastDateText_;
+  if (now.day != last.day || now.month != last.month || now.year != last.year) {
+    last = {.year = now.year, .month = now.month, .day = now.day, .text = dateText(now)};
+  }
+  return last.text;
 }
 
 std::string Console::currentTimeText() {

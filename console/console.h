@@ -104,6 +104,14 @@ class Console {
   // The run's first reading of the clock since the last wait for a key: the screen may show a
   // text from it, so the next wait ends when its text changes.
   std::optional<platform::LocalTime> firstReadingSinceWait_;
+  // The date text last given, and the day it was made for: the date is read for every record of
+  // the file, and is nearly always the same day.
+  struct DateTextOfDay {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    std::string text;
+  } lastDateText_;
   // The cursor mark the line reader last showed, kept when the screen is shown again meanwhile.
   platform::CursorMark lineCursorMark_ = platform::CursorMark::Hidden;
 };

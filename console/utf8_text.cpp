@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -42,8 +43,19 @@ std::optional<Decoded> decodeAt(std::string_view text, std::size_t at) {
   return Decoded{character, lead->length};
 }
 
+// Eight bytes at a time: every field of the file is looked at, and most are plain ASCII.
 bool isAscii(std::string_view text) {
-  return std::ranges::all_of(text,
+  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  std::size_t at = 0;
+  for (; at + kWord <= text.size(); at += kWord) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, kWord);
+    if ((word & kHighBits) != 0) {
+      return false;
+    }
+  }
+  return std::ranges::all_of(text.substr(at),
                              [](char byte) { return static_cast<std::uint8_t>(byte) < 0x80; });
 }
 

@@ -24,7 +24,9 @@ const Utf8Case kCases[] = {
     {"ThreeByteCharacters", "\xE2\x94\x80\xE2\x88\x9A \xE2\x82\xA7", "\xC4\xFB \x9E"},
     {"GlyphsOfLowBytes", "\xE2\x98\xBA\xE2\x86\x92\xE2\x99\xA5", "\x01\x1A\x03"},
     {"NoBreakSpaceIsByte255", "a\xC2\xA0z", "a\xFFz"},
-    {"UnmappableLettersBecomeTheStandIn", "\xC5\x81\xC3\xB3" "d\xC5\xBA",
+    {"UnmappableLettersBecomeTheStandIn",
+     "\xC5\x81\xC3\xB3"
+     "d\xC5\xBA",
      "?\xA2"
      "d?"},
     {"FourByteCharacterBecomesOneStandIn", "x\xF0\x9F\x99\x82y", "x?y"},
@@ -61,6 +63,18 @@ TEST_P(Utf8Text, DecodesWholeTextsOfValidUtf8Only) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Text, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Texts are looked at eight bytes at a time: a character anywhere in a longer text, in the first
+// word, a later one or the bytes after the last whole word, is still found and decoded.
+TEST(Utf8TextPositions, ACharacterAtAnyPlaceOfALongerTextIsDecoded) {
+  const std::string plain = "Appointment 0000001 room";
+  for (std::size_t at = 0; at <= plain.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string text = plain.substr(0, at) + "\xC3\xA9" + plain.substr(at);
+    decodeUtf8Text(text);
+    EXPECT_EQ(text, plain.substr(0, at) + "\x82" + plain.substr(at));
+  }
+}
 
 }  // namespace
 }  // namespace vemra
