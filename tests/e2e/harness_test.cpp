@@ -112,7 +112,9 @@ TEST_F(EndToEndHarness, WaitUntilGivesUpWhenTheProgramHasEnded) {
 }
 
 TEST_F(EndToEndHarness, HangingUpEndsAProgramThatReadsTheTerminal) {
-  PtyTerminal terminal(shell("printf waiting; read line"));
+  // A read that fails on the hung-up terminal must not end the shell before the hang-up's SIGHUP
+  // reaches it, so the shell sleeps on after such a read.
+  PtyTerminal terminal(shell("printf waiting; read line; sleep 30"));
   ASSERT_TRUE(terminal.waitForText(1, 1, "waiting"));
   terminal.hangUp();
   EXPECT_EQ(terminal.waitForExit(), ProcessEnd::signalled(SIGHUP));
