@@ -12,6 +12,11 @@ namespace bench {
 
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
+// The first start-up tone, which must end before the second starts and the title is drawn: 33
+// periods of the 1193182 / 2048 Hz timer. No program that sounds the two tones can start its
+// record pass sooner.
+constexpr Milliseconds kFirstTone{33 * 2048 * 1000.0 / 1193182.0};
+
 struct Setup {
   std::filesystem::path vemra;
   std::filesystem::path floor;  // vemra-floor, the least pass over an appointment file

@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
       rows.push_back(timedRow("start-up: exec to title complete (ms)", title, 1, 76.6, "< 76.6"));
       std::vector<double> afterTone;
       for (double value : title) {
-        afterTone.push_back(value - 56.6);
+        afterTone.push_back(value - bench::kFirstTone.count());
       }
       rows.push_back(
           timedRow("start-up: title after the second tone (ms)", afterTone, 1, 20.0, "< 20"));
@@ -284,6 +284,14 @@ int main(int argc, char** argv) {
                                  best(vemra) / best(floor), 2, 1.5 + 1e-9, "<= 1.5"));
         rows.back().reference =
             "best " + number(best(vemra), 3) + " s / " + number(best(floor), 3) + " s";
+        // The floor has no start-up tones; vemra's run waits out the first before its title.
+        const double firstTone_s = std::chrono::duration<double>(bench::kFirstTone).count();
+        const double pass_s = best(vemra) - firstTone_s;
+        rows.push_back(
+            singleRow("1,000,000 records: (vemra less the first tone) / floor, best runs, " + clock,
+                      pass_s / best(floor), 2, 1.5 + 1e-9, "<= 1.5"));
+        rows.back().reference =
+            "best " + number(pass_s, 3) + " s / " + number(best(floor), 3) + " s";
       };
       if (std::all_of(results.begin(), results.end(),
                       [](const ThroughputFigures& f) { return f.vemraRealClock_s.has_value(); })) {
