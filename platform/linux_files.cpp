@@ -31,6 +31,11 @@ bool isMissing(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
 
+// The system ran short, not the file or its folder: another folder would not help.
+bool isShortage(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
 bool isRegularFile(int fd) {
   struct stat status {};
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -63,8 +68,13 @@ FileNumber LinuxFiles::openForReading(std::string_view dosPath) {
 }
 
 void LinuxFiles::failOpen(const std::filesystem::path& path, int error) {
-  leavingNote_ = (isMissing(error) ? "no " : "cannot read ") + path.filename().string() + " in " +
-                 path.parent_path().string() + " (set VEMRA_DRIVE to read another folder)";
+  const std::string where = path.filename().string() + " in " + path.parent_path().string();
+  if (isShortage(error)) {
+    leavingNote_ = "cannot read " + where + ": " + std::generic_category().message(error);
+  } else {
+    leavingNote_ = (isMissing(error) ? "no " : "cannot read ") + where +
+                   " (set VEMRA_DRIVE to read another folder)";
+  }
   throwError(error);
 }
 

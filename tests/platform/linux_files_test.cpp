@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -171,6 +173,24 @@ TEST_F(LinuxFilesTest, AFailedOpenLeavesANoteThatNamesTheFolder) {
   EXPECT_EQ(openErrorOf(files), EACCES);
   EXPECT_EQ(files.leavingNote(), "cannot read app.txt in " + root_.string() +
                                      " (set VEMRA_DRIVE to read another folder)");
+}
+
+TEST_F(LinuxFilesTest, AnOpenThatRunsOutOfDescriptorsGivesTheReasonNotTheFolderHint) {
+  write("12-25-24,Party\r\n");
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit lowered = limit;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const int error = openErrorOf(files);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+
+  EXPECT_EQ(error, EMFILE);
+  EXPECT_EQ(files.leavingNote(),
+            "cannot read app.txt in " + root_.string() + ": " + std::strerror(EMFILE));
 }
 
 TEST_F(LinuxFilesTest, DestroyingThePortClosesTheFiles) {
