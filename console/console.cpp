@@ -193,7 +193,7 @@ void Console::playTone(int frequency_hz, float ticks) {
   tones_.playTone(frequency_hz, ticks);
 }
 
-std::string Console::currentDateText() {
+const std::string& Console::currentDateText() {
   const platform::LocalTime now = readClock();
   DateTextOfDay& last = lastDateText_;
   if (now.day != last.day || now.month != last.month || now.year != last.year) {

@@ -55,7 +55,9 @@ class Console {
   void beep();
   void playTone(int frequency_hz, float ticks);
 
-  std::string currentDateText();
+  // MM-DD-YYYY of the clock read now. The text stays valid until the next call: the date is read
+  // for every record of the file, so it is not copied out each time.
+  const std::string& currentDateText();
   std::string currentTimeText();
 
   void setKeyboardLocks(std::uint8_t lockByte);

@@ -133,9 +133,9 @@ TodayContext todayContextFrom(std::string todayText) {
   return today;
 }
 
-void updateTodayContext(TodayContext& today, std::string todayText) {
-  if (!sameText(todayText, today.todayText)) {
-    today = todayContextFrom(std::move(todayText));
+void updateTodayContext(TodayContext& today, std::string_view todayText) {
+  if (todayText != today.todayText) {
+    today = todayContextFrom(std::string(todayText));
   }
 }
 

@@ -132,7 +132,7 @@ TodayContext todayContextFrom(std::string todayText);
 // Brings `today` up to the date text just read. The pieces are taken apart again only when the
 // text differs from the one `today` holds: the result is the same as a fresh context, without
 // the work for every record of a long file.
-void updateTodayContext(TodayContext& today, std::string todayText);
+void updateTodayContext(TodayContext& today, std::string_view todayText);
 
 // The pieces view into `dateField`.
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField);
