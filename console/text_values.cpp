@@ -291,24 +291,6 @@ ReadNumber readDecimal(std::string_view text) {
 // Digits that always make a whole number exact in a double.
 constexpr std::size_t kMaxPlainDigits = 15;
 
-// Whether `c`, right after the digits, leaves them a whole number without a type character to
-// check: it neither continues the number (digit, point, exponent letter, a blank passed over)
-// nor is % or &.
-bool endsPlainWholeNumber(char c) {
-  switch (c) {
-    case '.':
-    case 'E':
-    case 'e':
-    case 'D':
-    case 'd':
-    case '%':
-    case '&':
-      return false;
-    default:
-      return !isDecimalDigit(c) && !isIgnoredInsideNumber(c);
-  }
-}
-
 }  // namespace
 
 double internal::numericValueByGeneralRoute(std::string_view text) {
@@ -330,13 +312,13 @@ std::optional<double> internal::plainWholeNumber(std::string_view text) {
     value = value * 10 + static_cast<std::uint64_t>(start[digits] - '0');
     ++digits;
   }
-  if (digits == 0 || (digits < start.size() && !endsPlainWholeNumber(start[digits]))) {
+  if (digits == 0 || (digits < start.size() && continuesNumber(start[digits]))) {
     return std::nullopt;
   }
   return static_cast<double>(value);
 }
 
-double numericValue(std::string_view text) {
+double internal::numericValueOfAnyText(std::string_view text) {
   if (const auto plain = internal::plainWholeNumber(text)) {
     return *plain;
   }

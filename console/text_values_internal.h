@@ -1,5 +1,6 @@
-// The two ways numericValue reads a text, for the tests and the fuzz target that hold them to the
-// same results. Not part of the Console's interface.
+// The ways numericValue reads a text out of line, for the tests and the fuzz target that hold them
+// and the two-digit route of text_values.h to the same results. Not part of the Console's
+// interface.
 #pragma once
 
 #include <optional>

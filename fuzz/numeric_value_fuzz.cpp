@@ -1,6 +1,7 @@
-// numericValue fed arbitrary texts: the fast path and the general route give the same bits or the
-// same failure, the fast path answers only for what the general route reads as the same whole
-// number, a value is never NaN or infinite, and the only failures are Overflow and Type mismatch.
+// numericValue fed arbitrary texts: the fast path, the two-digit route and the general route give
+// the same bits or the same failure, the fast routes answer only for what the general route reads
+// as the same whole number, a value is never NaN or infinite, and the only failures are Overflow
+// and Type mismatch.
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -49,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(general.bits == std::bit_cast<std::uint64_t>(*plain),
             "the fast path answers with the general route's bits");
     require(*plain >= 0 && *plain == std::floor(*plain), "the fast path reads whole numbers");
+  }
+  if (const auto twoDigits = vemra::internal::leadingTwoDigitNumber(text)) {
+    require(general.bits == std::bit_cast<std::uint64_t>(*twoDigits),
+            "the two-digit route answers with the general route's bits");
+    require(vemra::internal::plainWholeNumber(text) == twoDigits,
+            "the two-digit route answers as the fast path does");
   }
   return 0;
 }

@@ -322,6 +322,79 @@ TEST(TextValuesNumericFastPath, WholeNumbersBeforeEveryByteGiveTheGeneralRoutesO
   }
 }
 
+// The two-digit route takes the date pieces "MM", "DD-YY" and "YY" and nothing that reads
+// otherwise.
+TEST(TextValuesNumericTwoDigits, AnswersForTwoLeadingDigitsThatEndTheNumber) {
+  struct Case {
+    std::string text;
+    std::optional<double> value;
+  };
+  const std::vector<Case> cases{
+      {"05", 5},
+      {"15-90", 15},
+      {"90", 90},
+      {"00", 0},
+      {"31,", 31},
+      {"12x", 12},
+      {"1", std::nullopt},
+      {"", std::nullopt},
+      {"123", std::nullopt},
+      {"12.5", std::nullopt},
+      {"12 3", std::nullopt},
+      {" 12", std::nullopt},
+      {"12%", std::nullopt},
+      {"12&", std::nullopt},
+      {"12e1", std::nullopt},
+      {"12D", std::nullopt},
+      {"1x", std::nullopt},
+      {"-12", std::nullopt},
+      {"12\r", std::nullopt},
+      {"\xb9"
+       "12",
+       std::nullopt},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(shown(text));
+    EXPECT_EQ(internal::leadingTwoDigitNumber(text), value);
+    expectTheGeneralRoutesOutcome(text);
+  }
+}
+
+// Every pair of bytes, alone and before a few tails, and every two digits before every byte: where
+// the two-digit route answers it has the general route's bits, and numericValue always gives the
+// general route's outcome.
+TEST(TextValuesNumericTwoDigits,
+     EveryTwoBytesAndEveryByteAfterTwoDigitsGiveTheGeneralRoutesOutcome) {
+  const auto check = [](const std::string& text) {
+    SCOPED_TRACE(shown(text));
+    const std::string general =
+        outcomeOf([&] { return internal::numericValueByGeneralRoute(text); });
+    if (const auto twoDigits = internal::leadingTwoDigitNumber(text)) {
+      EXPECT_EQ(std::to_string(std::bit_cast<std::uint64_t>(*twoDigits)), general);
+    }
+    EXPECT_EQ(outcomeOf([&] { return numericValue(text); }), general);
+  };
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+      for (const char* tail : {"", "-90", "5"}) {
+        check(pair + tail);
+      }
+    }
+  }
+  for (int tens = 0; tens < 10; ++tens) {
+    for (int ones = 0; ones < 10; ++ones) {
+      for (int byte = 0; byte < 256; ++byte) {
+        const std::string text{static_cast<char>('0' + tens), static_cast<char>('0' + ones),
+                               static_cast<char>(byte)};
+        for (const char* tail : {"", "5", "-90", "%"}) {
+          check(text + tail);
+        }
+      }
+    }
+  }
+}
+
 // A decimal text: a sign, digits with a point somewhere or nowhere, and an exponent or none.
 class DecimalTextMaker {
  public:
