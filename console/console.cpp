@@ -77,8 +77,8 @@ void Console::clearScreen() {
   screenChanged();
 }
 
-void Console::setColor(std::optional<int> foreground, std::optional<int> background,
-                       std::optional<int> border) {
+void Console::changeColours(std::optional<int> foreground, std::optional<int> background,
+                            std::optional<int> border) {
   screen_.setColor(foreground, background, border);
   if (border) {
     screenChanged();

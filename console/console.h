@@ -40,8 +40,14 @@ class Console {
   const Screen& screen() const { return screen_; }
 
   void clearScreen();
+  // A listing sets the colours in force again for nearly every record: that costs a comparison.
+  // A border given always reaches the screen sink, as a change.
   void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt,
-                std::optional<int> border = std::nullopt);
+                std::optional<int> border = std::nullopt) {
+    if (border || !screen_.keepsColours(foreground, background, border)) {
+      changeColours(foreground, background, border);
+    }
+  }
   void moveCursor(std::optional<int> row, std::optional<int> column);
   void printItem(std::string_view text, PrintSeparator separator);
   void tabTo(int column);
@@ -90,6 +96,8 @@ class Console {
   };
   class LineReaderSide;
 
+  void changeColours(std::optional<int> foreground, std::optional<int> background,
+                     std::optional<int> border);
   platform::ScreenView view(platform::CursorMark mark = platform::CursorMark::Hidden) const;
   void screenChanged();
   void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);

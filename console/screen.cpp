@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -23,6 +24,16 @@ constexpr int kBottomRow = platform::kScreenRows;
 constexpr int kZoneWidth = 14;
 constexpr int kTabWidth = 8;
 static_assert(kLastScrollingRow == kBottomRow - 1, "the ring holds every row but the last");
+
+// For each column 1 to 81 (at index 1 to 81), how many columns on the next zone starts.
+constexpr std::array<std::uint8_t, kPendingWrapColumn + 1> kColumnsToNextZone = [] {
+  std::array<std::uint8_t, kPendingWrapColumn + 1> columns{};
+  for (int column = 1; column <= kPendingWrapColumn; ++column) {
+    columns[static_cast<std::size_t>(column)] =
+        static_cast<std::uint8_t>(kZoneWidth - (column - 1) % kZoneWidth);
+  }
+  return columns;
+}();
 
 namespace code {
 constexpr std::uint8_t kBell = 7;
@@ -48,17 +59,25 @@ constexpr bool actsAsControl(char c) {
   return byte < 32 && ((kControlCodes >> byte) & 1U) != 0;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// Whether an eight-byte word holds a byte below 32.
+constexpr bool wordHasCodeBelow32(std::uint64_t word) {
+  return ((word - 0x20 * kOnes) & ~word & 0x80 * kOnes) != 0;
+}
+
+std::uint64_t wordAt(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 // Where the first control code in the text stands, or its size. Eight bytes are looked at a
 // time: only a word holding a byte below 32 needs a closer look.
 std::size_t firstControl(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  constexpr std::uint64_t kSpaces = 0x20 * kOnes;
   std::size_t at = 0;
   for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    if (((word - kSpaces) & ~word & kHighBits) != 0) {
+    if (wordHasCodeBelow32(wordAt(text.data() + at))) {
       break;
     }
   }
@@ -70,10 +89,42 @@ std::size_t firstControl(std::string_view text) {
   return text.size();
 }
 
+// Whether no byte of the text is below 32, so that every byte shows as its glyph: the common
+// case, looked at a piece at a time, the last piece overlapping the one before it. (Some codes
+// below 32 show as glyphs too; a text with one takes the longer way.)
+bool onlyCodesFrom32(std::string_view text) {
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i below32 = _mm_set1_epi8(31);
+    const auto hasCodeBelow32At = [&](std::size_t at) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(sixteen, below32), sixteen)) != 0;
+    };
+    for (std::size_t at = 0; at + 16 <= size; at += 16) {
+      if (hasCodeBelow32At(at)) {
+        return false;
+      }
+    }
+    return !hasCodeBelow32At(size - 16);
+  }
+#endif
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+      if (wordHasCodeBelow32(wordAt(bytes + at))) {
+        return false;
+      }
+    }
+    return !wordHasCodeBelow32(wordAt(bytes + size - 8));
+  }
+  return std::ranges::all_of(text, [](char c) { return static_cast<std::uint8_t>(c) >= 32; });
+}
+
 // Cells are two bytes, glyph then attribute. A long listing writes tens of cells for every
-// record, so runs of them are written several cells at a time: 16 with SSE2, else 4 to a 64-bit
-// word. A run that is not a whole number of such pieces ends with a piece that overlaps the one
-// before it, writing some cells twice with the same value.
+// record, so runs of them are written several cells at a time: 16 (or 8) with SSE2, else 4 to a
+// 64-bit word. A run that is not a whole number of such pieces ends with a piece that overlaps the
+// one before it, writing some cells twice with the same value.
 static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, glyph) == 0 &&
               offsetof(platform::Cell, attribute) == 1);
 static_assert(std::endian::native == std::endian::little, "cells are packed as little-endian");
@@ -111,6 +162,17 @@ void copyGlyphs(platform::Cell* cells, const char* glyphs, int count, std::uint8
       sixteenAt(at);
     }
     sixteenAt(count - 16);
+    return;
+  }
+  if (count >= 8) {
+    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+    const auto eightAt = [&](int at) {
+      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(glyphs + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at),
+                       _mm_unpacklo_epi8(eight, attributes));
+    };
+    eightAt(0);
+    eightAt(count - 8);
     return;
   }
 #endif
@@ -153,6 +215,13 @@ void fillCells(platform::Cell* cells, int count, platform::Cell cell) {
   }
 }
 
+std::uint8_t attributeOf(const ColourState& colours) {
+  const int foreground = colours.foreground % 16;
+  const int background = colours.background % 8;
+  const int blink = colours.foreground >= 16 ? 0x80 : 0;
+  return static_cast<std::uint8_t>(foreground | (background << 4) | blink);
+}
+
 bool inRange(std::optional<int> value, int lowest, int highest) {
   return !value || (*value >= lowest && *value <= highest);
 }
@@ -175,13 +244,6 @@ platform::CellGrid Screen::cells() const {
   return grid;
 }
 
-std::uint8_t Screen::attribute() const {
-  const int foreground = colours_.foreground % 16;
-  const int background = colours_.background % 8;
-  const int blink = colours_.foreground >= 16 ? 0x80 : 0;
-  return static_cast<std::uint8_t>(foreground | (background << 4) | blink);
-}
-
 void Screen::clearScreen() {
   blankRows(1, kBottomRow);
   row_ = 1;
@@ -199,6 +261,7 @@ void Screen::setColor(std::optional<int> foreground, std::optional<int> backgrou
   colours_.foreground = foreground.value_or(colours_.foreground);
   colours_.background = background.value_or(colours_.background);
   colours_.border = border.value_or(colours_.border);
+  attribute_ = attributeOf(colours_);
 }
 
 void Screen::moveCursor(std::optional<int> row, std::optional<int> column) {
@@ -213,20 +276,19 @@ void Screen::placeCursor(int row, int column) {
   column_ = column;
 }
 
+// Most texts are glyphs that fit the rest of the row: they go into it in one piece.
 void Screen::printItem(std::string_view text, PrintSeparator separator) {
-  const int columnsLeft = kPendingWrapColumn - column_;
-  if (!text.empty() && column_ != 1 && std::ssize(text) > columnsLeft) {
-    lineEnd();
-  }
-  // Runs of glyphs go into the row in one piece; each control code is acted on by itself.
-  while (!text.empty()) {
-    const std::size_t glyphs = firstControl(text);
-    writeGlyphRun(text.substr(0, glyphs));
-    if (glyphs == text.size()) {
-      break;
+  if (!text.empty()) {
+    const auto size = static_cast<int>(text.size());
+    if (column_ != 1 && size > kPendingWrapColumn - column_) {
+      lineEnd();
     }
-    writeCharacter(static_cast<std::uint8_t>(text[glyphs]));
-    text.remove_prefix(glyphs + 1);
+    if (size <= kPendingWrapColumn - column_ && onlyCodesFrom32(text)) {
+      copyGlyphs(cellsToWrite(size), text.data(), size, attribute_);
+      column_ += size;
+    } else {
+      writeText(text);
+    }
   }
   switch (separator) {
     case PrintSeparator::Stay:
@@ -256,35 +318,59 @@ void Screen::writeGlyph(std::uint8_t byte) {
   if (column_ == kPendingWrapColumn) {
     lineEnd();
   }
-  rowAt(row_)[column_ - 1] = {byte, attribute()};
+  *cellsToWrite(1) = {byte, attribute_};
   ++column_;
 }
 
+// Runs of glyphs go into the rows a row at a time; each control code is acted on by itself.
+void Screen::writeText(std::string_view text) {
+  for (;;) {
+    const std::size_t glyphs = firstControl(text);
+    writeGlyphRun(text.substr(0, glyphs));
+    if (glyphs == text.size()) {
+      return;
+    }
+    writeCharacter(static_cast<std::uint8_t>(text[glyphs]));
+    text.remove_prefix(glyphs + 1);
+  }
+}
+
 void Screen::writeGlyphRun(std::string_view glyphs) {
-  const std::uint8_t cellAttribute = attribute();
   while (!glyphs.empty()) {
     if (column_ == kPendingWrapColumn) {
       lineEnd();
     }
-    const std::size_t fit =
-        std::min(glyphs.size(), static_cast<std::size_t>(kPendingWrapColumn - column_));
-    copyGlyphs(&rowAt(row_)[column_ - 1], glyphs.data(), static_cast<int>(fit), cellAttribute);
-    column_ += static_cast<int>(fit);
-    glyphs.remove_prefix(fit);
+    const int fit = std::min(static_cast<int>(glyphs.size()), kPendingWrapColumn - column_);
+    copyGlyphs(cellsToWrite(fit), glyphs.data(), fit, attribute_);
+    column_ += fit;
+    glyphs.remove_prefix(static_cast<std::size_t>(fit));
   }
 }
 
 void Screen::writeBlanks(int count) {
-  const std::uint8_t cellAttribute = attribute();
   while (count > 0) {
     if (column_ == kPendingWrapColumn) {
       lineEnd();
     }
     const int fit = std::min(count, kPendingWrapColumn - column_);
-    fillCells(&rowAt(row_)[column_ - 1], fit, platform::Cell{' ', cellAttribute});
+    if (!blankFromCursor()) {
+      fillCells(cellsToWrite(fit), fit, platform::Cell{' ', attribute_});
+    }
     column_ += fit;
     count -= fit;
   }
+}
+
+platform::Cell* Screen::cellsToWrite(int count) {
+  const int index = storedIndex(row_);
+  BlankTail& tail = blankTails_[static_cast<std::size_t>(index)];
+  tail.from = static_cast<std::uint8_t>(std::max(static_cast<int>(tail.from), column_ + count));
+  return rows_[static_cast<std::size_t>(index)].data() + (column_ - 1);
+}
+
+bool Screen::blankFromCursor() const {
+  const BlankTail& tail = blankTails_[static_cast<std::size_t>(storedIndex(row_))];
+  return column_ >= tail.from && tail.attribute == attribute_;
 }
 
 void Screen::lineEnd() {
@@ -365,20 +451,26 @@ void Screen::cursorLeft() {
 }
 
 // Moves to the next zone start when a whole zone still fits after it, otherwise to a new row.
+// The zone's blanks always fit the row; on a row blanked since, they are there already.
 void Screen::advanceToNextZone() {
-  const int columnsToZone = kZoneWidth - (column_ - 1) % kZoneWidth;
+  const int columnsToZone = kColumnsToNextZone[static_cast<std::size_t>(column_)];
   const int columnsLeft = kPendingWrapColumn - column_;
   if (columnsLeft < columnsToZone + kZoneWidth) {
     lineEnd();
     return;
   }
-  writeBlanks(columnsToZone);
+  if (!blankFromCursor()) {
+    fillCells(cellsToWrite(columnsToZone), columnsToZone, platform::Cell{' ', attribute_});
+  }
+  column_ += columnsToZone;
 }
 
 void Screen::blankRows(int firstRow, int lastRow) {
-  const platform::Cell blank{' ', attribute()};
+  const platform::Cell blank{' ', attribute_};
   for (int row = firstRow; row <= lastRow; ++row) {
-    fillCells(rowAt(row).data(), platform::kScreenColumns, blank);
+    const int index = storedIndex(row);
+    fillCells(rows_[static_cast<std::size_t>(index)].data(), platform::kScreenColumns, blank);
+    blankTails_[static_cast<std::size_t>(index)] = {1, attribute_};
   }
 }
 

@@ -6,6 +6,7 @@
 // so a long listing costs no copying of cells.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -52,7 +53,15 @@ class Screen {
   int cursorColumn() const { return column_; }  // 1 to 81
   const ColourState& colours() const { return colours_; }
   // The attribute that a cell written now gets from the colour state.
-  std::uint8_t attribute() const;
+  std::uint8_t attribute() const { return attribute_; }
+  // Whether setColor() with these values would leave every setting as it is (and not fail).
+  bool keepsColours(std::optional<int> foreground, std::optional<int> background,
+                    std::optional<int> border) const {
+    return (foreground || background || border) &&
+           foreground.value_or(colours_.foreground) == colours_.foreground &&
+           background.value_or(colours_.background) == colours_.background &&
+           border.value_or(colours_.border) == colours_.border;
+  }
   // How many times the scrolling area has scrolled since the screen was made.
   std::uint64_t scrollCount() const { return scrollCount_; }
 
@@ -82,6 +91,8 @@ class Screen {
   void lineEnd();
 
  private:
+  // The bytes of a printed text from the cursor on: glyphs and control codes.
+  void writeText(std::string_view text);
   void writeCharacter(std::uint8_t byte);
   // Bytes that all show as glyphs, wrapping at column 80 as single glyphs do.
   void writeGlyphRun(std::string_view glyphs);
@@ -93,8 +104,12 @@ class Screen {
   void advanceToNextZone();
   void blankRows(int firstRow, int lastRow);
   void scrollUp();
+  // The `count` cells from the cursor on, about to be written; none of them past column 80.
+  platform::Cell* cellsToWrite(int count);
+  // Whether the cells from the cursor to the row's end already are blanks in the current
+  // attribute.
+  bool blankFromCursor() const;
   int storedIndex(int row) const { return platform::storedRowIndex(row - 1, firstRow_); }
-  platform::CellRow& rowAt(int row) { return rows_[storedIndex(row)]; }
 
   ScreenBell& bell_;
   platform::CellGrid rows_{};
@@ -102,6 +117,15 @@ class Screen {
   int row_ = 1;
   int column_ = 1;
   ColourState colours_{};
+  std::uint8_t attribute_ = 0x07;  // of colours_
+  // For each stored row, the column from which it holds nothing but blanks in the attribute
+  // beside it (81: no such column is known). Blanks written there again change nothing, and the
+  // zone blanks of a listing fall mostly on a row just blanked by a scroll.
+  struct BlankTail {
+    std::uint8_t from = 1;
+    std::uint8_t attribute = 0x07;
+  };
+  std::array<BlankTail, platform::kScreenRows> blankTails_{};
   std::uint64_t scrollCount_ = 0;
 };
 

@@ -1,7 +1,8 @@
 // The screen model fed arbitrary operations. The cursor stays on the screen (column 81 only as the
 // pending wrap); a refused colour or cursor move changes nothing and an accepted one takes
 // exactly the values given; a cleared screen is blank; every code 7 printed rings the bell once;
-// and a text of glyphs printed as a run gives the cells of its glyphs written one by one.
+// a text of glyphs printed as a run gives the cells of its glyphs written one by one; and after
+// every operation the screen shows the cells and cursor of the plain account of its rules.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "console/failure.h"
 #include "console/screen.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/console/cell_by_cell_screen.h"
 
 namespace {
 
@@ -102,7 +104,12 @@ void moveCursor(Screen& screen, FuzzedDataProvider& input) {
           "an accepted cursor move goes where it was told");
 }
 
-void printText(Screen& screen, FuzzedDataProvider& input, int& bellsExpected) {
+struct PrintedText {
+  std::string text;
+  vemra::PrintSeparator separator;
+};
+
+PrintedText printText(Screen& screen, FuzzedDataProvider& input, int& bellsExpected) {
   const std::string text = input.ConsumeRandomLengthString(200);
   const auto separator =
       input.PickValueInArray({vemra::PrintSeparator::Stay, vemra::PrintSeparator::NextZone,
@@ -112,7 +119,7 @@ void printText(Screen& screen, FuzzedDataProvider& input, int& bellsExpected) {
   }
   if (hasControlCode(text) || separator != vemra::PrintSeparator::Stay) {
     screen.printItem(text, separator);
-    return;
+    return {text, separator};
   }
   Screen oneByOne = screen;
   screen.printItem(text, separator);
@@ -126,6 +133,7 @@ void printText(Screen& screen, FuzzedDataProvider& input, int& bellsExpected) {
   }
   require(sameCells(screen, oneByOne) && sameCursor(screen, oneByOne),
           "a run of glyphs gives the cells of its glyphs written one by one");
+  return {text, separator};
 }
 
 void clearScreen(Screen& screen) {
@@ -146,43 +154,64 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CountingBell bell;
   int bellsExpected = 0;
   Screen screen(bell);
+  vemra::testing::CellByCellScreen plain;
 
   while (input.remaining_bytes() > 0) {
     switch (input.ConsumeIntegralInRange(0, 8)) {
       case 0:
         clearScreen(screen);
+        plain.clearScreen();
         break;
       case 1:
         setColour(screen, input);
+        plain.attribute = screen.attribute();
         break;
       case 2:
         moveCursor(screen, input);
+        plain.place(screen.cursorRow(), screen.cursorColumn());
         break;
       case 3: {
         const int row = input.ConsumeIntegralInRange(1, kRows);
-        screen.placeCursor(row, input.ConsumeIntegralInRange(1, kColumns + 1));
+        const int column = input.ConsumeIntegralInRange(1, kColumns + 1);
+        screen.placeCursor(row, column);
+        plain.place(row, column);
         break;
       }
-      case 4:
-        printText(screen, input, bellsExpected);
+      case 4: {
+        const PrintedText printed = printText(screen, input, bellsExpected);
+        plain.printItem(printed.text, printed.separator);
         break;
-      case 5:
-        screen.tabTo(input.ConsumeIntegral<int>());
+      }
+      case 5: {
+        const int column = input.ConsumeIntegral<int>();
+        screen.tabTo(column);
+        plain.tabTo(column);
         break;
-      case 6:
-        screen.printNumber(input.ConsumeFloatingPoint<float>());
+      }
+      case 6: {
+        const auto value = input.ConsumeFloatingPoint<float>();
+        screen.printNumber(value);
+        plain.printNumber(value);
         break;
-      case 7:
-        screen.writeGlyph(input.ConsumeIntegral<std::uint8_t>());
+      }
+      case 7: {
+        const auto byte = input.ConsumeIntegral<std::uint8_t>();
+        screen.writeGlyph(byte);
+        plain.glyph(byte);
         break;
+      }
       default:
         screen.lineEnd();
+        plain.lineEnd();
         break;
     }
     require(screen.cursorRow() >= 1 && screen.cursorRow() <= kRows, "the cursor's row is 1 to 25");
     require(screen.cursorColumn() >= 1 && screen.cursorColumn() <= kColumns + 1,
             "the cursor's column is 1 to 81");
     require(bell.rings == bellsExpected, "every code 7 printed rings the bell once");
+    require(screen.cells() == plain.cells && screen.cursorRow() == plain.row &&
+                screen.cursorColumn() == plain.column,
+            "the screen shows the cells and cursor of the rules carried out cell by cell");
   }
   return 0;
 }

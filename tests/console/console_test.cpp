@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "platform/pc_keys.h"
 #include "tests/fakes/fake_platform.h"
@@ -57,6 +58,49 @@ TEST_F(ConsoleTest, ABorderColourReachesTheScreenAtOnce) {
   }
   console.setColor(14, 1);
   EXPECT_EQ(machine.screen.border, 0) << "colours without a border keep the border";
+}
+
+// The colours in force set again change nothing; each value that differs takes effect, and a
+// value out of range fails even beside values that are in force.
+TEST_F(ConsoleTest, SetColorTakesEachNewValueAndRefusesAnyOutOfRange) {
+  struct Case {
+    std::optional<int> foreground, background, border;
+    ColourState after;
+    bool refused;
+  };
+  const std::vector<Case> cases{
+      {2, 0, std::nullopt, {2, 0, 0}, false},
+      {3, std::nullopt, std::nullopt, {3, 0, 0}, false},
+      {std::nullopt, 1, std::nullopt, {2, 1, 0}, false},
+      {2, 0, 5, {2, 0, 5}, false},
+      {std::nullopt, std::nullopt, 0, {2, 0, 0}, false},
+      {2, 16, std::nullopt, {2, 0, 0}, true},
+      {32, 0, std::nullopt, {2, 0, 0}, true},
+      {2, 0, -1, {2, 0, 0}, true},
+      {std::nullopt, std::nullopt, std::nullopt, {2, 0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    console.setColor(2, 0, 0);
+    bool refused = false;
+    try {
+      console.setColor(c.foreground, c.background, c.border);
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), FailureKind::IllegalFunctionCall);
+      refused = true;
+    }
+    const ColourState& colours = console.screen().colours();
+    SCOPED_TRACE(::testing::Message() << c.foreground.value_or(-9) << ","
+                                      << c.background.value_or(-9) << "," << c.border.value_or(-9));
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(colours.foreground, c.after.foreground);
+    EXPECT_EQ(colours.background, c.after.background);
+    EXPECT_EQ(colours.border, c.after.border);
+    EXPECT_EQ(machine.screen.border, c.after.border) << "the sink shows the border in force";
+    console.moveCursor(1, 1);
+    console.printItem("x", PrintSeparator::Stay);
+    EXPECT_EQ(console.screen().cellAt(1, 1).attribute,
+              c.after.foreground | c.after.background << 4);
+  }
 }
 
 TEST_F(ConsoleTest, PollKeyGivesKeysOldestFirst) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "console/failure.h"
+#include "tests/console/cell_by_cell_screen.h"
 
 namespace vemra {
 namespace {
@@ -612,6 +616,165 @@ TEST_F(ScreenTest, ClearScreenBlanksAllRowsInTheCurrentColoursAndKeepsThem) {
   screen.clearScreen();
   EXPECT_EQ(screen.cellAt(25, 80), (Cell{' ', 0x17}));
   EXPECT_EQ(screen.scrollCount(), 0U);
+}
+
+// Zone blanks are not written again on cells that already are blanks in the colours in force;
+// wherever the row or the colours say otherwise they must be written.
+TEST_F(ScreenTest, ZoneBlanksOverTextOrOtherColoursAreWrittenOverBlanksOfTheSameColoursKept) {
+  struct Case {
+    const char* what;
+    std::string before;  // printed from column 1 of row 24, then the line end
+    int colourAfterScroll;
+  };
+  const std::vector<Case> cases{
+      {"a row blanked by the scroll, same colours", "", 7},
+      {"a row blanked by the scroll, other colours", "", 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.clearScreen();
+    screen.moveCursor(24, 1);
+    screen.printItem("x", PrintSeparator::EndOfLine);  // row 24 is blanked in 0x07
+    screen.setColor(c.colourAfterScroll);
+    screen.printItem("", PrintSeparator::NextZone);
+    screen.printItem("ab", PrintSeparator::NextZone);
+    const auto attribute = static_cast<std::uint8_t>(c.colourAfterScroll);
+    for (int column = 1; column <= 28; ++column) {
+      const bool glyph = column == 15 || column == 16;
+      const Cell expected =
+          glyph ? Cell{static_cast<std::uint8_t>(column == 15 ? 'a' : 'b'), attribute}
+                : Cell{' ', attribute};
+      ASSERT_EQ(screen.cellAt(24, column), expected) << "column " << column;
+    }
+    EXPECT_EQ(screen.cellAt(24, 29), (Cell{' ', 0x07}));
+    expectCursor(24, 29);
+    screen.setColor(7);
+  }
+
+  // Text that was on the row before: zone blanks written over it, and over the blanks behind a
+  // text written later in the same row.
+  fillRowsWithLetters();
+  screen.moveCursor(5, 1);
+  screen.printItem("", PrintSeparator::NextZone);
+  EXPECT_EQ(rowText(5, 1, 15), std::string(14, ' ') + "E");
+  screen.printItem("\f", PrintSeparator::Stay);
+  screen.moveCursor(2, 20);
+  screen.printItem("mid", PrintSeparator::Stay);
+  screen.moveCursor(2, 15);
+  screen.printItem("", PrintSeparator::NextZone);
+  EXPECT_EQ(rowText(2, 15, 29), std::string(15, ' ')) << "the zone's blanks cover \"mid\"";
+  EXPECT_EQ(rowText(2, 30, 32), "   ");
+}
+
+// A long sequence of every operation, with texts like a listing's and texts of every byte, run
+// on the screen and on the plain account of its rules: after each operation both show the same
+// cells, cursor and bells.
+TEST(ScreenAgainstCellByCell, EveryOperationGivesTheSameCellsAndCursor) {
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937_64 random(seed);
+    const auto below = [&](int bound) {
+      return std::uniform_int_distribution<int>(0, bound - 1)(random);
+    };
+    // Lengths of every kind, and often just about what fits the rest of the row or a whole row.
+    const auto text = [&](int columnsLeft) {
+      switch (below(6)) {
+        case 0:
+          return std::string();
+        case 1:
+          return std::string("12-") + std::to_string(10 + below(18)) + "-26";
+        case 2: {
+          std::string printable;
+          const int length = below(2) == 0
+                                 ? std::max(0, (below(2) == 0 ? columnsLeft : 80) + below(3) - 1)
+                             : below(3) == 0 ? 60 + below(130)
+                                             : below(40);
+          for (int i = 0; i < length; ++i) {
+            printable.push_back(static_cast<char>(32 + below(224)));
+          }
+          return printable;
+        }
+        default: {
+          std::string anyBytes;
+          const int length = below(30);
+          for (int i = 0; i < length; ++i) {
+            anyBytes.push_back(static_cast<char>(below(4) == 0 ? below(32) : 32 + below(224)));
+          }
+          return anyBytes;
+        }
+      }
+    };
+    CountingBell bell;
+    Screen screen{bell};
+    testing::CellByCellScreen plain;
+    for (int step = 0; step < 400; ++step) {
+      std::string what;
+      switch (below(12)) {
+        case 0: {
+          const int foreground = below(2) == 0 ? 2 : below(32);
+          const int background = below(3) == 0 ? below(16) : 0;
+          screen.setColor(foreground, background);
+          plain.attribute = screen.attribute();
+          what = "colour " + std::to_string(foreground) + "," + std::to_string(background);
+          break;
+        }
+        case 1: {
+          const int row = 1 + below(25);
+          const int column = 1 + below(81);
+          screen.placeCursor(row, column);
+          plain.place(row, column);
+          what = "cursor to " + std::to_string(row) + "," + std::to_string(column);
+          break;
+        }
+        case 2: {
+          const int column = below(200) - 3;
+          screen.tabTo(column);
+          plain.tabTo(column);
+          what = "tab to " + std::to_string(column);
+          break;
+        }
+        case 3:
+          screen.lineEnd();
+          plain.lineEnd();
+          what = "line end";
+          break;
+        case 4:
+          if (below(8) == 0) {
+            screen.clearScreen();
+            plain.clearScreen();
+            what = "clear";
+          } else {
+            const auto byte = static_cast<std::uint8_t>(below(256));
+            screen.writeGlyph(byte);
+            plain.glyph(byte);
+            what = "glyph " + std::to_string(byte);
+          }
+          break;
+        case 5: {
+          const auto value = static_cast<float>(below(20001) - 10000) / 8.0F;
+          screen.printNumber(value);
+          plain.printNumber(value);
+          what = "number";
+          break;
+        }
+        default: {
+          const std::string item = text(81 - screen.cursorColumn());
+          const auto separator = static_cast<PrintSeparator>(below(3));
+          screen.printItem(item, separator);
+          plain.printItem(item, separator);
+          what = "print \"" + item + "\" with separator " +
+                 std::to_string(static_cast<int>(separator));
+          break;
+        }
+      }
+      ASSERT_EQ(screen.cells(), plain.cells)
+          << "seed " << seed << ", step " << step << ": " << what;
+      ASSERT_EQ(screen.cursorRow(), plain.row)
+          << "seed " << seed << ", step " << step << ": " << what;
+      ASSERT_EQ(screen.cursorColumn(), plain.column)
+          << "seed " << seed << ", step " << step << ": " << what;
+      ASSERT_EQ(bell.rings, plain.rings) << "seed " << seed << ", step " << step << ": " << what;
+    }
+  }
 }
 
 }  // namespace
