@@ -62,7 +62,9 @@ platform::ScreenView Console::view(platform::CursorMark mark) const {
 }
 
 void Console::screenChanged() {
-  ports_.screen.changed(view());
+  if (ports_.screen.takesChange()) {
+    ports_.screen.changed(view());
+  }
 }
 
 void Console::flushScreen(platform::CursorMark mark) {

@@ -58,6 +58,15 @@ struct ScreenView {
 class ScreenSink {
  public:
   virtual ~ScreenSink() = default;
+  // Whether the next change is to reach changed(); ask it at every change. A sink that looks at
+  // changes only every so often passes the others over (passOver()), which costs no call.
+  bool takesChange() {
+    if (changesToPassOver_ == 0) {
+      return true;
+    }
+    --changesToPassOver_;
+    return false;
+  }
   // The cells, the cursor or the border changed. Cheap: the sink shows the change within a frame.
   virtual void changed(const ScreenView& view) = 0;
   // Everything changed so far is on the terminal when this returns.
@@ -68,6 +77,14 @@ class ScreenSink {
   virtual std::optional<std::chrono::steady_clock::time_point> nextRedraw() const {
     return std::nullopt;
   }
+
+ protected:
+  // The next `count` changes need not reach changed(): the sink shows them with a later change
+  // it takes, or with a flush.
+  void passOver(int count) { changesToPassOver_ = count; }
+
+ private:
+  int changesToPassOver_ = 0;
 };
 
 enum class KeyEventKind {

@@ -631,9 +631,10 @@ void TerminalScreen::changed(const ScreenView& view) {
   // Called several times for every record of a long file: the frame clock is looked at on the
   // first change after a drawing and then only every few changes, and the screen is copied only
   // when a frame is due. Such changes come microseconds apart, and every wait for a key flushes.
-  if (released_ || changesUnlooked_++ % kChangesPerClockLook != 0) {
+  if (released_) {
     return;
   }
+  passOver(kChangesPerClockLook - 1);
   if (frameClockNow() - lastFrame_ < kFrame) {
     return;
   }
@@ -657,7 +658,7 @@ void TerminalScreen::flush(const ScreenView& view) {
 
 void TerminalScreen::render() {
   lastFrame_ = frameClockNow();
-  changesUnlooked_ = 0;
+  passOver(0);
   if (curses_) {
     // A signal's handler comes after the drawing, once the leaving bytes fit what it drew, and
     // never while ncurses writes to a pipe in the terminal's place.

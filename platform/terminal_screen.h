@@ -46,8 +46,9 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
   // Draws when a frame's time has passed since the last drawing. The clock is looked at on the
-  // first change after a drawing and then on every kChangesPerClockLook-th; a change not drawn
-  // then is drawn by a later change that finds a frame due, or by the next flush.
+  // first change after a drawing and then on every kChangesPerClockLook-th (the others are passed
+  // over, see takesChange()); a change not drawn then is drawn by a later change that finds a
+  // frame due, or by the next flush.
   void changed(const ScreenView& view) override;
   void flush(const ScreenView& view) override;
 
@@ -125,7 +126,6 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   std::optional<Snapshot> lastWithText_;  // the last screen that had anything on it
   std::chrono::nanoseconds lastFrame_{};
   static constexpr int kChangesPerClockLook = 32;
-  int changesUnlooked_ = 0;
   bool released_ = false;
   LeavingBytesHolder* leavingBytesHolder_ = nullptr;
   std::string leavingBytesHeld_;

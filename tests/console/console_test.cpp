@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/pc_keys.h"
@@ -40,6 +41,31 @@ class FirstCellRecorder final : public platform::ScreenSink {
   }
   std::vector<std::uint8_t> shownFirstCells;
 };
+
+// A sink that takes one change in three, and keeps the glyph left of the cursor at each.
+class EveryThirdChange final : public platform::ScreenSink {
+ public:
+  void changed(const platform::ScreenView& view) override {
+    glyphsSeen.push_back(view.row(view.cursorRow - 1)[view.cursorColumn - 2].glyph);
+    passOver(2);
+  }
+  void flush(const platform::ScreenView&) override {}
+  std::string glyphsSeen;
+};
+
+TEST_F(ConsoleTest, ChangesTheSinkPassesOverDoNotReachItAndTheNextItTakesShowsThemAll) {
+  EveryThirdChange sink;
+  Console passing{ConsolePorts{sink, machine.keys, machine.locks, machine.speaker, machine.clock,
+                               machine.process, machine.files}};
+  for (const char* item : {"a", "b", "c", "d", "e", "f", "g"}) {
+    passing.printItem(item, PrintSeparator::Stay);
+  }
+  EXPECT_EQ(sink.glyphsSeen, "adg");
+  passing.moveCursor(1, 3);
+  passing.moveCursor(1, 4);
+  passing.printItem("z", PrintSeparator::Stay);
+  EXPECT_EQ(sink.glyphsSeen, "adgz") << "cursor moves count as changes";
+}
 
 TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
   FirstCellRecorder recorder;

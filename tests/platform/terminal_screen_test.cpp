@@ -239,7 +239,9 @@ TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
   while (std::chrono::steady_clock::now() < end) {
     pc.write(1, 1, std::to_string(1000000 + writtenAt.size()));
     writtenAt.push_back(std::chrono::steady_clock::now());
-    screen.changed(pc.view());
+    if (screen.takesChange()) {
+      screen.changed(pc.view());
+    }
   }
   terminal.pump();
   std::string shown;
