@@ -146,7 +146,9 @@ void copyFourGlyphs(unsigned char* out, const char* glyphs, int at, std::uint64_
   std::memcpy(out + 2 * at, &cells, sizeof cells);
 }
 
-void copyGlyphs(platform::Cell* cells, const char* glyphs, int count, std::uint8_t attribute) {
+// Inlined: its call would cost about a fifth of a short run's writing.
+[[gnu::always_inline]] inline void copyGlyphs(platform::Cell* cells, const char* glyphs, int count,
+                                              std::uint8_t attribute) {
   auto* out = reinterpret_cast<unsigned char*>(cells);
 #if defined(__SSE2__)
   if (count >= 16) {
