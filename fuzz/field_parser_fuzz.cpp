@@ -1,8 +1,9 @@
 // The appointment file's field rule fed arbitrary file bytes in many block splits: the bytes as
 // one block, in the program's 512-byte blocks, a byte at a time and in splits drawn from the
 // bytes themselves. Every split gives the same fields and ends the same way; no field holds a
-// byte 0 or 26 or is longer than the limit; the only failures are the field rule's; and the fields
-// written back in quotes, where they hold no quote, read back as themselves.
+// byte 0 or 26 or is longer than the limit; a field called ASCII is; the only failures are the
+// field rule's; and the fields written back in quotes, where they hold no quote, read back as
+// themselves.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/failure.h"
@@ -52,7 +54,12 @@ Outcome readAll(std::string_view bytes, std::vector<std::size_t> sizes) {
   Outcome outcome;
   try {
     while (!parser.atEndOfData()) {
-      outcome.fields.push_back(parser.readField());
+      std::string field;
+      const vemra::FieldParser::Bytes bytes = parser.readField(field);
+      require(bytes == vemra::FieldParser::Bytes::Any ||
+                  std::ranges::all_of(field, [](char byte) { return (byte & 0x80) == 0; }),
+              "a field called ASCII holds no byte of 128 or more");
+      outcome.fields.push_back(std::move(field));
     }
   } catch (const vemra::Failure& failure) {
     require(failure.kind() == vemra::FailureKind::InputPastEndOfFile ||

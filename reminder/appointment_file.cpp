@@ -14,8 +14,9 @@ bool AppointmentFile::atEndOfFile() {
 }
 
 void AppointmentFile::readField(std::string& field) {
-  parser_.readField(field);
-  decodeUtf8Text(field);
+  if (parser_.readField(field) != FieldParser::Bytes::AsciiOnly) {
+    decodeUtf8Text(field);
+  }
 }
 
 std::string_view AppointmentFile::nextBlock() {

@@ -26,6 +26,12 @@ class FieldParser::ByteSet {
  public:
   static constexpr std::size_t kMostBytes = 6;
 
+  // Where a scan stopped, and whether every byte before that point is ASCII.
+  struct Stop {
+    std::size_t at;
+    bool asciiBefore;
+  };
+
   // The bytes given, and always byte 26, since nothing reads past it.
   explicit ByteSet(std::string_view bytes) {
     add(kDataEndMark);
@@ -46,24 +52,43 @@ class FieldParser::ByteSet {
     return byte != kEndOfData && members_[byte];
   }
 
-  // The first of the bytes in `text` that is in the set, or text.size().
-  std::size_t firstIn(std::string_view text) const {
-    std::size_t at = 0;
+  // The first byte of `block` from `from` on that is in the set, or block.size().
+  Stop firstIn(std::string_view block, std::size_t from) const {
+    unsigned highBits = 0;
 #if defined(__SSE2__)
-    for (; at + 16 <= text.size(); at += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      __m128i hits = _mm_setzero_si128();
-      for (const __m128i& pattern : patterns_) {
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, pattern));
-      }
-      if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits)); found != 0) {
-        return at + static_cast<std::size_t>(std::countr_zero(found));
+    constexpr std::size_t kChunk = 16;
+    if (block.size() >= kChunk) {
+      for (std::size_t at = from;;) {
+        // A chunk that would run past the block's end is the block's last 16 bytes instead, with
+        // the bytes before `at` left out: they were scanned already or come before `from`.
+        const std::size_t base = std::min(at, block.size() - kChunk);
+        const unsigned before = (1U << (at - base)) - 1;
+        const __m128i chunk =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + base));
+        __m128i matches = _mm_setzero_si128();
+        for (const __m128i& pattern : patterns_) {
+          matches = _mm_or_si128(matches, _mm_cmpeq_epi8(chunk, pattern));
+        }
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(matches)) & ~before;
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk)) & ~before;
+        if (hits != 0) {
+          const auto offset = static_cast<unsigned>(std::countr_zero(hits));
+          highBits |= high & ((1U << offset) - 1);
+          return {base + offset, highBits == 0};
+        }
+        highBits |= high;
+        at = base + kChunk;
+        if (at == block.size()) {
+          return {at, highBits == 0};
+        }
       }
     }
 #endif
-    for (; at < text.size() && !contains(text[at]); ++at) {
+    std::size_t at = from;
+    for (; at < block.size() && !contains(block[at]); ++at) {
+      highBits |= static_cast<unsigned char>(block[at]) & 0x80U;
     }
-    return at;
+    return {at, highBits == 0};
   }
 
  private:
@@ -140,8 +165,11 @@ bool FieldParser::atEndOfData() {
   return peekByte() == kEndOfData;
 }
 
-void FieldParser::readField(std::string& field) {
+FieldParser::Bytes FieldParser::readField(std::string& field) {
   try {
+    if (const std::optional<Bytes> plain = takePlainField(field)) {
+      return *plain;
+    }
     FieldText text(field);
     skipSpaces();
     const int first = peekByte();
@@ -150,12 +178,13 @@ void FieldParser::readField(std::string& field) {
     }
     if (first == kQuote) {
       readQuotedField(text);
-    } else if (!takePlainField(text)) {
+    } else {
       readUnquotedField(text);
     }
   } catch (const std::bad_alloc&) {
     throw Failure(FailureKind::OutOfStringSpace);
   }
+  return Bytes::Any;
 }
 
 std::string FieldParser::readField() {
@@ -166,19 +195,25 @@ std::string FieldParser::readField() {
 
 // The next byte without taking it, or kEndOfData once the data has ended.
 int FieldParser::peekByte() {
-  if (ended_) {
-    return kEndOfData;
+  if (position_ < block_.size() && block_[position_] != kDataEndMark) [[likely]] {
+    return static_cast<unsigned char>(block_[position_]);
   }
-  if (position_ == block_.size() && !fetchBlock()) {
-    ended_ = true;
-    return kEndOfData;
+  return peekAtBlockEdgeOrMark();
+}
+
+int FieldParser::peekAtBlockEdgeOrMark() {
+  if (ended_ || (position_ == block_.size() && !fetchBlock()) ||
+      block_[position_] == kDataEndMark) {
+    return endOfData();
   }
-  const char byte = block_[position_];
-  if (byte == kDataEndMark) {
-    ended_ = true;
-    return kEndOfData;
-  }
-  return static_cast<unsigned char>(byte);
+  return static_cast<unsigned char>(block_[position_]);
+}
+
+int FieldParser::endOfData() {
+  ended_ = true;
+  block_ = {};
+  position_ = 0;
+  return kEndOfData;
 }
 
 // Takes the source's next block; false at its end.
@@ -191,10 +226,9 @@ bool FieldParser::fetchBlock() {
 // Takes the bytes from here to the first of `stops` or to the end of the block held, whichever
 // comes first. The data has not ended when this is called.
 std::string_view FieldParser::takeRunUntil(const ByteSet& stops) {
-  const std::string_view rest = block_.substr(position_);
-  const std::size_t length = stops.firstIn(rest);
-  position_ += length;
-  return rest.substr(0, length);
+  const std::size_t start = position_;
+  position_ = stops.firstIn(block_, start).at;
+  return block_.substr(start, position_ - start);
 }
 
 void FieldParser::skipSpaces() {
@@ -222,11 +256,15 @@ bool FieldParser::takeFieldEnd() {
     return false;
   }
   takeByte();
-  const int partner = next == '\r' ? '\n' : '\r';
-  if (peekByte() == partner) {
+  takeLinePartner(static_cast<char>(next));
+  return true;
+}
+
+// Takes the other one of the pair CR LF after `lineEnd`, if it comes next.
+void FieldParser::takeLinePartner(char lineEnd) {
+  if (peekByte() == (lineEnd == '\r' ? '\n' : '\r')) {
     takeByte();
   }
-  return true;
 }
 
 // Collects an unquoted field's bytes up to the first of `stops` that is not a 0, dropping the 0s.
@@ -270,27 +308,43 @@ void FieldParser::readQuotedField(FieldText& text) {
   takeFieldEnd();
 }
 
-// Most fields are unquoted, begin with neither a tab nor a byte 0, and end within the block held
-// with no byte 0 in them: such a field is the run up to its end less the spaces at the run's end,
-// taken in one piece. False, with nothing taken, for any other field.
-bool FieldParser::takePlainField(FieldText& text) {
-  const std::string_view rest = block_.substr(position_);
-  if (rest.front() == '\t' || rest.front() == '\0') {
-    return false;
+// Most fields are unquoted, begin with none of the bytes the field rule skips, drops or treats
+// apart, and end within the block held with no byte 0 in them: such a field is the run up to its
+// end less the spaces at the run's end, taken in one piece. Nothing, with nothing taken, for any
+// other field.
+std::optional<FieldParser::Bytes> FieldParser::takePlainField(std::string& field) {
+  switch (peekByte()) {  // fetches the next block when this one is used up
+    case kEndOfData:
+    case ' ':
+    case '\t':
+    case '\0':
+    case kQuote:
+      return std::nullopt;
+    default:
+      break;
   }
-  const std::size_t stop = kUnquotedStops.firstIn(rest);
-  if (stop == rest.size() || rest[stop] == '\0') {
-    return false;
+  const ByteSet::Stop stop = kUnquotedStops.firstIn(block_, position_);
+  if (stop.at == block_.size() || block_[stop.at] == '\0') {
+    return std::nullopt;
   }
-  const std::string_view run = rest.substr(0, stop);
-  const std::size_t kept = run.find_last_not_of(' ') + 1;
-  if (kept > kLongestField) {
-    return false;
+  std::size_t kept = stop.at;
+  while (kept > position_ && block_[kept - 1] == ' ') {
+    --kept;
   }
-  text.append(run.substr(0, kept));
-  position_ += stop;
-  takeFieldEnd();
-  return true;
+  if (kept - position_ > kLongestField) {
+    return std::nullopt;
+  }
+  field.assign(block_.data() + position_, kept - position_);
+  position_ = stop.at;
+  // The stop is a comma, a line end or byte 26; the partner of a line end may be in the next block.
+  const char end = block_[position_];
+  if (end != kDataEndMark) {
+    takeByte();
+    if (end != ',') {
+      takeLinePartner(end);
+    }
+  }
+  return stop.asciiBefore ? Bytes::AsciiOnly : Bytes::Any;
 }
 
 // Bytes up to a comma, a line end or the end of the data, trimmed of spaces and tabs at the start

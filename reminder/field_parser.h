@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,11 +34,15 @@ class FieldParser {
   // ahead one byte, so it may ask the source for a block (and pass on what that throws).
   bool atEndOfData();
 
+  // What a read learnt of the field's bytes on the way: AsciiOnly when every byte is below 128,
+  // Any when a byte may be 128 or above.
+  enum class Bytes { AsciiOnly, Any };
+
   // Replaces `field` by the next field, keeping the room it has. Throws vemra::Failure:
   // InputPastEndOfFile (62) when the data ends before any byte but spaces, IllegalFunctionCall (5)
   // for a field longer than kLongestField bytes, OutOfStringSpace (14); and passes on what the
   // source throws. After a failure `field` holds a part of the field.
-  void readField(std::string& field);
+  Bytes readField(std::string& field);
   std::string readField();
 
  private:
@@ -51,20 +56,24 @@ class FieldParser {
   static const ByteSet kFieldEnds;
 
   int peekByte();
+  int peekAtBlockEdgeOrMark();
+  int endOfData();
   void takeByte() { ++position_; }
   bool fetchBlock();
   std::string_view takeRunUntil(const ByteSet& stops);
   void skipSpaces();
   void skipLeadingBlanks();
   bool takeFieldEnd();
+  void takeLinePartner(char lineEnd);
   void collectUnquoted(FieldText& text, const ByteSet& stops);
   void discardUntilFieldEnd();
   void readQuotedField(FieldText& text);
-  bool takePlainField(FieldText& text);
+  std::optional<Bytes> takePlainField(std::string& field);
   void readUnquotedField(FieldText& text);
   void readTextAfterInnerQuote(FieldText& text);
 
   BlockSource& source_;
+  // Emptied when the data ends, so that a byte within it is always one still to read.
   std::string_view block_;
   std::size_t position_ = 0;
   bool ended_ = false;

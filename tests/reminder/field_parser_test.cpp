@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +43,22 @@ class SplitBytes final : public BlockSource {
   std::size_t blockSize_;
 };
 
+// Reads one field, holding the read to what it says of the field's bytes.
+std::string readCheckedField(FieldParser& parser) {
+  std::string field;
+  if (parser.readField(field) == FieldParser::Bytes::AsciiOnly) {
+    EXPECT_TRUE(std::ranges::all_of(field, [](char byte) { return (byte & 0x80) == 0; }))
+        << "called ASCII: " << testing::PrintToString(field);
+  }
+  return field;
+}
+
 Outcome readRecords(FieldParser& parser) {
   Outcome outcome;
   try {
     while (!parser.atEndOfData()) {
-      outcome.fields.push_back(parser.readField());
-      outcome.fields.push_back(parser.readField());
+      outcome.fields.push_back(readCheckedField(parser));
+      outcome.fields.push_back(readCheckedField(parser));
     }
   } catch (const Failure& failure) {
     outcome.ending = failure.number();
@@ -326,6 +338,73 @@ TEST(FieldScan, EachStopIsFoundAtEveryOffset) {
       EXPECT_EQ(outcome.fields, c.fields);
       EXPECT_EQ(outcome.ending, c.ending);
     }
+  }
+}
+
+// Bytes drawn from the ones the field rule treats apart, and a few plain ones, ASCII and not.
+std::string generatedFile(std::mt19937& random, std::size_t length) {
+  static constexpr char kAlphabet[] = {',', '\r', '\n', '"', ' ',    ' ',    '\t',   '\0',  '\x1a',
+                                       'a', 'b',  '-',  '1', '\x80', '\xc3', '\xa9', '\xff'};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 1);
+  std::uniform_int_distribution<int> plainRun(0, 40);
+  std::string file;
+  while (file.size() < length) {
+    // Runs of plain bytes make fields long enough to fill chunks and cross block edges.
+    file.append(static_cast<std::size_t>(plainRun(random)), 'x');
+    file += kAlphabet[pick(random)];
+    if (file.back() == '\x1a' && pick(random) != 0) {
+      file.pop_back();  // keep most files going past their first few fields
+    }
+  }
+  return file;
+}
+
+// Generated files read in the program's blocks give the fields of blocks of every size around a
+// scan's chunk, and of one byte at a time (where no field is taken in one piece).
+TEST(FieldScan, GeneratedFilesReadTheSameInEveryBlockSplit) {
+  std::mt19937 random(19900515);
+  for (int round = 0; round < 300; ++round) {
+    const std::string file = generatedFile(random, 600);
+    SCOPED_TRACE(testing::PrintToString(file));
+    const Outcome expected = readFile(file, 1);
+    for (const std::size_t blockSize : {512, 15, 16, 17, 31, 33, 100}) {
+      SCOPED_TRACE(blockSize);
+      const Outcome outcome = readFile(file, blockSize);
+      EXPECT_EQ(outcome.fields, expected.fields);
+      EXPECT_EQ(outcome.ending, expected.ending);
+    }
+  }
+}
+
+// A plain field is called ASCII when it is, and only then, whichever chunk of the scan a byte of
+// 128 or more falls in; bytes before or after the field do not count for it.
+TEST(FieldScan, APlainFieldIsCalledAsciiOnlyWhenEveryByteIsBelow128) {
+  using enum FieldParser::Bytes;
+  const std::string x(20, 'x');
+  const struct {
+    std::string file;
+    std::vector<std::string> fields;
+    std::vector<FieldParser::Bytes> bytes;
+  } cases[] = {
+      {"12-25-24,note\r\n", {"12-25-24", "note"}, {AsciiOnly, AsciiOnly}},
+      {"12-25-24,\xe9t\xe9\r\n", {"12-25-24", "\xe9t\xe9"}, {AsciiOnly, Any}},
+      {x + "\xff,y\r\n", {x + "\xff", "y"}, {Any, AsciiOnly}},
+      {x + x + "\x80\r\n", {x + x + "\x80"}, {Any}},
+      {x + ",\x80" + x + "\n", {x, "\x80" + x}, {AsciiOnly, Any}},
+      // The last chunk of the block reaches back over the field before.
+      {x + "\xe9,ab,cd\r\n", {x + "\xe9", "ab", "cd"}, {Any, AsciiOnly, AsciiOnly}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.file));
+    SplitBytes source(c.file, 512);
+    FieldParser parser(source);
+    std::vector<std::string> fields;
+    std::vector<FieldParser::Bytes> bytes;
+    while (!parser.atEndOfData()) {
+      bytes.push_back(parser.readField(fields.emplace_back()));
+    }
+    EXPECT_EQ(fields, c.fields);
+    EXPECT_EQ(bytes, c.bytes);
   }
 }
 
