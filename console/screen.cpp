@@ -35,6 +35,19 @@ constexpr std::array<std::uint8_t, kPendingWrapColumn + 1> kColumnsToNextZone = 
   return columns;
 }();
 
+// For each first row of the ring, where each screen row (from 1) is stored: looked up, as it is
+// needed several times for every printed item.
+constexpr auto kStoredRows = [] {
+  std::array<std::array<std::uint8_t, kBottomRow + 1>, kLastScrollingRow> stored{};
+  for (int first = 0; first < kLastScrollingRow; ++first) {
+    for (int row = 1; row <= kBottomRow; ++row) {
+      stored[static_cast<std::size_t>(first)][static_cast<std::size_t>(row)] =
+          static_cast<std::uint8_t>(platform::storedRowIndex(row - 1, first));
+    }
+  }
+  return stored;
+}();
+
 namespace code {
 constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kTab = 9;
@@ -238,6 +251,14 @@ void requireInRange(std::optional<int> value, int lowest, int highest) {
 
 Screen::Screen(ScreenBell& bell) : bell_(bell) {}
 
+const platform::CellRow& Screen::row(int row) const {
+  return rows_[storedIndex(row)];
+}
+
+std::size_t Screen::storedIndex(int row) const {
+  return kStoredRows[static_cast<std::size_t>(firstRow_)][static_cast<std::size_t>(row)];
+}
+
 platform::CellGrid Screen::cells() const {
   platform::CellGrid grid;
   for (int row = 1; row <= kBottomRow; ++row) {
@@ -364,14 +385,14 @@ void Screen::writeBlanks(int count) {
 }
 
 platform::Cell* Screen::cellsToWrite(int count) {
-  const int index = storedIndex(row_);
-  BlankTail& tail = blankTails_[static_cast<std::size_t>(index)];
+  const std::size_t index = storedIndex(row_);
+  BlankTail& tail = blankTails_[index];
   tail.from = static_cast<std::uint8_t>(std::max(static_cast<int>(tail.from), column_ + count));
-  return rows_[static_cast<std::size_t>(index)].data() + (column_ - 1);
+  return rows_[index].data() + (column_ - 1);
 }
 
 bool Screen::blankFromCursor() const {
-  const BlankTail& tail = blankTails_[static_cast<std::size_t>(storedIndex(row_))];
+  const BlankTail& tail = blankTails_[storedIndex(row_)];
   return column_ >= tail.from && tail.attribute == attribute_;
 }
 
@@ -470,9 +491,9 @@ void Screen::advanceToNextZone() {
 void Screen::blankRows(int firstRow, int lastRow) {
   const platform::Cell blank{' ', attribute_};
   for (int row = firstRow; row <= lastRow; ++row) {
-    const int index = storedIndex(row);
-    fillCells(rows_[static_cast<std::size_t>(index)].data(), platform::kScreenColumns, blank);
-    blankTails_[static_cast<std::size_t>(index)] = {1, attribute_};
+    const std::size_t index = storedIndex(row);
+    fillCells(rows_[index].data(), platform::kScreenColumns, blank);
+    blankTails_[index] = {1, attribute_};
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -44,7 +45,7 @@ class Screen {
   // A copy of the cells in screen order.
   platform::CellGrid cells() const;
   // Row 1 to 25.
-  const platform::CellRow& row(int row) const { return rows_[storedIndex(row)]; }
+  const platform::CellRow& row(int row) const;
   const platform::Cell& cellAt(int row, int column) const { return this->row(row)[column - 1]; }
   // The rows as stored, with the ring's first row: what a ScreenView carries.
   const platform::CellGrid& storedRows() const { return rows_; }
@@ -109,7 +110,8 @@ class Screen {
   // Whether the cells from the cursor to the row's end already are blanks in the current
   // attribute.
   bool blankFromCursor() const;
-  int storedIndex(int row) const { return platform::storedRowIndex(row - 1, firstRow_); }
+  // Where screen row 1 to 25 is stored.
+  std::size_t storedIndex(int row) const;
 
   ScreenBell& bell_;
   platform::CellGrid rows_{};
