@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <new>
 
 #if defined(__SSE2__)
@@ -170,21 +171,26 @@ FieldParser::Bytes FieldParser::readField(std::string& field) {
     if (const std::optional<Bytes> plain = takePlainField(field)) {
       return *plain;
     }
-    FieldText text(field);
-    skipSpaces();
-    const int first = peekByte();
-    if (first == kEndOfData) {
-      throw Failure(FailureKind::InputPastEndOfFile);
-    }
-    if (first == kQuote) {
-      readQuotedField(text);
-    } else {
-      readUnquotedField(text);
-    }
+    readAnyField(field);
   } catch (const std::bad_alloc&) {
     throw Failure(FailureKind::OutOfStringSpace);
   }
   return Bytes::Any;
+}
+
+// The field rule byte by byte, for the fields takePlainField leaves.
+void FieldParser::readAnyField(std::string& field) {
+  FieldText text(field);
+  skipSpaces();
+  const int first = peekByte();
+  if (first == kEndOfData) {
+    throw Failure(FailureKind::InputPastEndOfFile);
+  }
+  if (first == kQuote) {
+    readQuotedField(text);
+  } else {
+    readUnquotedField(text);
+  }
 }
 
 std::string FieldParser::readField() {
@@ -312,7 +318,7 @@ void FieldParser::readQuotedField(FieldText& text) {
 // apart, and end within the block held with no byte 0 in them: such a field is the run up to its
 // end less the spaces at the run's end, taken in one piece. Nothing, with nothing taken, for any
 // other field.
-std::optional<FieldParser::Bytes> FieldParser::takePlainField(std::string& field) {
+inline std::optional<FieldParser::Bytes> FieldParser::takePlainField(std::string& field) {
   switch (peekByte()) {  // fetches the next block when this one is used up
     case kEndOfData:
     case ' ':
@@ -334,7 +340,13 @@ std::optional<FieldParser::Bytes> FieldParser::takePlainField(std::string& field
   if (kept - position_ > kLongestField) {
     return std::nullopt;
   }
-  field.assign(block_.data() + position_, kept - position_);
+  const std::size_t length = kept - position_;
+  if (field.size() == length) {
+    // Date fields all have the length of the last one: their bytes are copied over in place.
+    std::memcpy(field.data(), block_.data() + position_, length);
+  } else {
+    field.assign(block_.data() + position_, length);
+  }
   position_ = stop.at;
   // The stop is a comma, a line end or byte 26; the partner of a line end may be in the next block.
   const char end = block_[position_];

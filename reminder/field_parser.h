@@ -69,6 +69,7 @@ class FieldParser {
   void discardUntilFieldEnd();
   void readQuotedField(FieldText& text);
   std::optional<Bytes> takePlainField(std::string& field);
+  void readAnyField(std::string& field);
   void readUnquotedField(FieldText& text);
   void readTextAfterInnerQuote(FieldText& text);
 

@@ -43,9 +43,9 @@ class SplitBytes final : public BlockSource {
   std::size_t blockSize_;
 };
 
-// Reads one field, holding the read to what it says of the field's bytes.
-std::string readCheckedField(FieldParser& parser) {
-  std::string field;
+// Reads one field into the text that held the last one, as the record pass does, holding the
+// read to what it says of the field's bytes.
+const std::string& readCheckedField(FieldParser& parser, std::string& field) {
   if (parser.readField(field) == FieldParser::Bytes::AsciiOnly) {
     EXPECT_TRUE(std::ranges::all_of(field, [](char byte) { return (byte & 0x80) == 0; }))
         << "called ASCII: " << testing::PrintToString(field);
@@ -55,10 +55,12 @@ std::string readCheckedField(FieldParser& parser) {
 
 Outcome readRecords(FieldParser& parser) {
   Outcome outcome;
+  std::string date;
+  std::string note;
   try {
     while (!parser.atEndOfData()) {
-      outcome.fields.push_back(readCheckedField(parser));
-      outcome.fields.push_back(readCheckedField(parser));
+      outcome.fields.push_back(readCheckedField(parser, date));
+      outcome.fields.push_back(readCheckedField(parser, note));
     }
   } catch (const Failure& failure) {
     outcome.ending = failure.number();
@@ -466,6 +468,16 @@ TEST(FieldParserReuse, AFieldKeepsItsRoomAndHoldsOnlyTheNewText) {
   parser.readField(field);
   EXPECT_EQ(field, "b");
   EXPECT_EQ(field.capacity(), room);
+}
+
+TEST(FieldParserReuse, AFieldOfTheLastOnesLengthReplacesAllItsBytes) {
+  SplitBytes source("05-15-90,06-16-91,ab,,,\"cd\",ef\r\n", 512);
+  FieldParser parser(source);
+  std::string field;
+  for (const char* expected : {"05-15-90", "06-16-91", "ab", "", "", "cd", "ef"}) {
+    parser.readField(field);
+    EXPECT_EQ(field, expected);
+  }
 }
 
 TEST(FieldParserReuse, RestartForgetsTheEndAndTheBytesHeld) {
