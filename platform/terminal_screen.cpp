@@ -195,8 +195,11 @@ class TerminalScreen::Curses {
     noticeShown_ = false;
   }
 
-  bool needsDrawing(const Snapshot& screen) const {
-    return sizeChanged() || noticeShown_ || !shown_ || !shown_->looksLike(screen) || blinkDue();
+  // `undrawn`: the cells of `screen` that differ from what the terminal shows, when that is known.
+  bool needsDrawing(const Snapshot& screen, const RowSpans& undrawn) const {
+    return sizeChanged() || noticeShown_ || !shown_ ||
+           std::ranges::any_of(undrawn, [](ColumnSpan span) { return !span.empty(); }) ||
+           !shown_->looksLike(screen) || blinkDue();
   }
 
   bool blinkDue() const { return blinksShownCells() && blinkPhaseOn() != blinkOnShown_; }
@@ -210,12 +213,12 @@ class TerminalScreen::Curses {
         std::chrono::duration_cast<SteadyClock::duration>((phases + 1) * kBlinkPhase));
   }
 
-  void draw(const Snapshot& screen) {
+  void draw(const Snapshot& screen, const RowSpans& undrawn) {
     adoptTerminalSize();
     if (tooSmall()) {
       showNotice();
     } else {
-      drawScreen(screen, blinkPhaseOn());
+      drawScreen(screen, undrawn, blinkPhaseOn());
       placeCursor(screen);
     }
     const bool blanksShown = blinksShownCells() && !blinkOnShown_;
@@ -226,20 +229,25 @@ class TerminalScreen::Curses {
     }
     wnoutrefresh(stdscr);
     doupdate();
-    blinkOnBytes_ = blanksShown ? bytesShowingBlinkOn(screen) : std::string();
+    std::string blinkOnBytes = blanksShown ? bytesShowingBlinkOn(screen) : std::string();
+    if (blinkOnBytes != blinkOnBytes_) {
+      blinkOnBytes_ = std::move(blinkOnBytes);
+      composeLeavingBytes();
+    }
   }
 
   // Leaves the terminal with the cursor shown, the attributes and the cursor's shape reset, and
   // the terminal modes as they were before ncurses. A screen with nothing on it is cleared in the
   // terminal's own colours; any other stays, blinking cells shown in their colours.
-  void finish(const std::optional<Snapshot>& last, Ending ending) {
+  void finish(const std::optional<Snapshot>& last, const RowSpans& undrawn, Ending ending) {
     blinkOnBytes_.clear();
+    composeLeavingBytes();
     if (last) {
       adoptTerminalSize();
       if (std::ranges::all_of(last->cells, isBlankRow)) {
         clearInTerminalColours();
       } else {
-        leaveStanding(*last, ending);
+        leaveStanding(*last, undrawn, ending);
       }
     }
     reset_shell_mode();
@@ -249,19 +257,8 @@ class TerminalScreen::Curses {
 
   // On an abrupt end the blinking cells are shown in their colours, and the cursor goes below
   // the screen, so that what follows does not run into it.
-  std::string leavingBytes() const {
-    const std::string resetting = resettingBytes();
-    if (blinkOnBytes_.size() + resetting.size() > LeavingBytesHolder::kCapacity) {
-      return resetting;
-    }
-    return blinkOnBytes_ + resetting;
-  }
-  std::string resettingBytes() const {
-    const std::string moveCursor = capability("cup");
-    const char* belowScreen =
-        moveCursor.empty() ? nullptr : tiparm(moveCursor.c_str(), kScreenRows - 1, 0);
-    return resetAttributes_ + normalCursor_ + (belowScreen ? belowScreen : "") + "\r\n";
-  }
+  const std::string& leavingBytes() const { return leavingBytes_; }
+  const std::string& resettingBytes() const { return resettingBytes_; }
 
  private:
   Curses(SCREEN* screen, std::FILE* output, std::FILE* input, int cursesFd)
@@ -286,6 +283,21 @@ class TerminalScreen::Curses {
     wbkgrndset(stdscr, &blank);
     lines_ = LINES;
     columns_ = COLS;
+    resettingBytes_ = bytesResettingTheTerminal();
+    composeLeavingBytes();
+  }
+
+  std::string bytesResettingTheTerminal() const {
+    const std::string moveCursor = capability("cup");
+    const char* belowScreen =
+        moveCursor.empty() ? nullptr : tiparm(moveCursor.c_str(), kScreenRows - 1, 0);
+    return resetAttributes_ + normalCursor_ + (belowScreen ? belowScreen : "") + "\r\n";
+  }
+
+  void composeLeavingBytes() {
+    const bool fits =
+        blinkOnBytes_.size() + resettingBytes_.size() <= LeavingBytesHolder::kCapacity;
+    leavingBytes_ = fits ? blinkOnBytes_ + resettingBytes_ : resettingBytes_;
   }
 
   static std::string lineDrawingSet() {
@@ -297,7 +309,7 @@ class TerminalScreen::Curses {
     return (SteadyClock::now().time_since_epoch() / kBlinkPhase) % 2 == 0;
   }
 
-  bool blinksShownCells() const { return softBlink_ && blinkingCellShown_ && !noticeShown_; }
+  bool blinksShownCells() const { return softBlink_ && blinkingRows_ != 0 && !noticeShown_; }
 
   // Written straight to the terminal: ncurses would paint its own blanks.
   void clearInTerminalColours() {
@@ -305,13 +317,13 @@ class TerminalScreen::Curses {
                             resetShape_ + resetCursorColour_);
   }
 
-  void leaveStanding(const Snapshot& last, Ending ending) {
+  void leaveStanding(const Snapshot& last, const RowSpans& undrawn, Ending ending) {
     const bool below = ending == Ending::CursorBelowScreen;
     leaveok(stdscr, FALSE);
     if (tooSmall()) {
       wmove(stdscr, 0, 0);
     } else {
-      drawScreen(last, true);
+      drawScreen(last, undrawn, true);
       if (below) {
         const auto used =
             std::ranges::find_if_not(last.cells.rbegin(), last.cells.rend(), isBlankRow);
@@ -409,7 +421,7 @@ class TerminalScreen::Curses {
 
   void drawBlinkingRows(const Snapshot& screen, bool blinkOn) {
     for (int row = 0; row < kScreenRows; ++row) {
-      if (std::ranges::any_of(screen.cells[row], blinks)) {
+      if (blinksIn(row)) {
         drawRow(row, screen.cells[row], blinkOn);
       }
     }
@@ -466,18 +478,24 @@ class TerminalScreen::Curses {
     shown_.reset();
   }
 
-  // Rows that changed, and where the program blinks, rows with blinking cells when the blink
-  // phase changed; `blinkOn` shows blinking cells in their colours, else as blanks.
-  void drawScreen(const Snapshot& screen, bool blinkOn) {
+  // The cells that changed, or every cell when what the terminal shows is not known; and where
+  // the program blinks, the rows with blinking cells when the blink phase changed. `blinkOn`
+  // shows blinking cells in their colours, else as blanks.
+  void drawScreen(const Snapshot& screen, const RowSpans& undrawn, bool blinkOn) {
     noticeShown_ = false;
+    const bool everything = !shown_;
     const bool phaseChanged = softBlink_ && blinkOn != blinkOnShown_;
-    blinkingCellShown_ = false;
     for (int row = 0; row < kScreenRows; ++row) {
       const CellRow& cells = screen.cells[row];
-      const bool rowBlinks = softBlink_ && std::ranges::any_of(cells, blinks);
-      blinkingCellShown_ = blinkingCellShown_ || rowBlinks;
-      if (!shown_ || shown_->cells[row] != cells || (phaseChanged && rowBlinks)) {
-        drawRow(row, cells, blinkOn);
+      ColumnSpan span = everything ? ColumnSpan::wholeRow() : undrawn[row];
+      if (softBlink_ && !span.empty()) {
+        noteBlinking(row, std::ranges::any_of(cells, blinks));
+      }
+      if (phaseChanged && blinksIn(row)) {
+        span = ColumnSpan::wholeRow();
+      }
+      if (!span.empty()) {
+        drawRow(row, cells, blinkOn, span);
       }
     }
     if (!shown_ || shown_->border != screen.border) {
@@ -487,14 +505,22 @@ class TerminalScreen::Curses {
     blinkOnShown_ = blinkOn;
   }
 
-  void drawRow(int row, const CellRow& cells, bool blinkOn) {
-    std::array<cchar_t, kScreenColumns> line{};
-    std::ranges::transform(cells, line.begin(), [this, blinkOn](const Cell& cell) {
+  bool blinksIn(int row) const { return (blinkingRows_ >> row & 1U) != 0; }
+  void noteBlinking(int row, bool blinking) {
+    const std::uint32_t bit = 1U << row;
+    blinkingRows_ = blinking ? blinkingRows_ | bit : blinkingRows_ & ~bit;
+  }
+
+  void drawRow(int row, const CellRow& cells, bool blinkOn,
+               ColumnSpan span = ColumnSpan::wholeRow()) {
+    std::array<cchar_t, kScreenColumns> line;
+    for (int column = span.from; column < span.to; ++column) {
+      const Cell& cell = cells[static_cast<std::size_t>(column)];
       CellStyle style = palette_.style(cell.attribute);
       style.blank = style.blank || (softBlink_ && !blinkOn && blinks(cell));
-      return cellOf(glyphs_.of(cell.glyph), style);
-    });
-    mvwadd_wchnstr(stdscr, row, 0, line.data(), kScreenColumns);
+      line[static_cast<std::size_t>(column - span.from)] = cellOf(glyphs_.of(cell.glyph), style);
+    }
+    mvwadd_wchnstr(stdscr, row, span.from, line.data(), span.to - span.from);
   }
 
   void drawBorder(std::uint8_t border) {
@@ -563,14 +589,18 @@ class TerminalScreen::Curses {
   Palette palette_;
   int lines_ = 0;
   int columns_ = 0;
-  std::optional<Snapshot> shown_;  // what the terminal shows; none when that is unknown
+  // What the terminal shows besides the cells; none when that is unknown. Its cells are those of
+  // the screen last drawn but the undrawn ones.
+  std::optional<CursorAndBorder> shown_;
   std::optional<CursorMark> markShown_;
   bool noticeShown_ = false;
   bool shapeChanged_ = false;
   bool blinkOnShown_ = true;
-  bool blinkingCellShown_ = false;
+  std::uint32_t blinkingRows_ = 0;  // where the program blinks: a bit for each shown row that does
   // While blinking cells show as blanks: what draws them in their colours over the blanks.
   std::string blinkOnBytes_;
+  std::string resettingBytes_;  // the attributes reset, the cursor shown and put below the screen
+  std::string leavingBytes_;    // the blinking cells in their colours, then the resetting bytes
 };
 
 TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
@@ -605,12 +635,8 @@ TerminalScreen::~TerminalScreen() {
   release();
 }
 
-TerminalScreen::Snapshot TerminalScreen::snapshotOf(const ScreenView& view) {
-  Snapshot snapshot{{}, view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
-  for (int row = 0; row < kScreenRows; ++row) {
-    snapshot.cells[static_cast<std::size_t>(row)] = view.row(row);
-  }
-  return snapshot;
+TerminalScreen::CursorAndBorder TerminalScreen::cursorAndBorderOf(const ScreenView& view) {
+  return {view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
 }
 
 // The monotonic clock to a few milliseconds, much cheaper to read than the precise one.
@@ -620,11 +646,42 @@ std::chrono::nanoseconds TerminalScreen::frameClockNow() {
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+// Only the cells that changed are copied, and their spans noted for the drawing.
 void TerminalScreen::take(const ScreenView& view) {
-  latest_ = snapshotOf(view);
-  if (!std::ranges::all_of(latest_->cells, isBlankRow)) {
-    lastWithText_ = latest_;
+  const auto withText = [](const CellRow& cells, int row) {
+    return isBlankRow(cells) ? 0U : 1U << row;
+  };
+  if (!latest_) {
+    latest_.emplace();
+    for (int row = 0; row < kScreenRows; ++row) {
+      latest_->cells[static_cast<std::size_t>(row)] = view.row(row);
+      rowsWithText_ |= withText(view.row(row), row);
+    }
+    undrawn_.fill(ColumnSpan::wholeRow());
+  } else {
+    RowSpans changes;
+    std::uint32_t rowsWithText = rowsWithText_;
+    for (int row = 0; row < kScreenRows; ++row) {
+      const std::size_t index = static_cast<std::size_t>(row);
+      changes[index] = differingSpan(latest_->cells[index], view.row(row));
+      if (!changes[index].empty()) {
+        rowsWithText = (rowsWithText & ~(1U << row)) | withText(view.row(row), row);
+      }
+    }
+    if (rowsWithText == 0 && rowsWithText_ != 0) {
+      lastWithText_ = latest_->cells;
+    }
+    rowsWithText_ = rowsWithText;
+    for (int row = 0; row < kScreenRows; ++row) {
+      const ColumnSpan change = changes[static_cast<std::size_t>(row)];
+      if (!change.empty()) {
+        std::copy(view.row(row).begin() + change.from, view.row(row).begin() + change.to,
+                  latest_->cells[static_cast<std::size_t>(row)].begin() + change.from);
+        undrawn_[static_cast<std::size_t>(row)].include(change);
+      }
+    }
   }
+  static_cast<CursorAndBorder&>(*latest_) = cursorAndBorderOf(view);
 }
 
 void TerminalScreen::changed(const ScreenView& view) {
@@ -641,7 +698,7 @@ void TerminalScreen::changed(const ScreenView& view) {
   take(view);
   // A turn of a waiting loop begins by moving the cursor or writing what is already shown: that
   // is not worth a drawing.
-  if (!curses_ || curses_->needsDrawing(*latest_)) {
+  if (!curses_ || curses_->needsDrawing(*latest_, undrawn_)) {
     render();
   }
 }
@@ -651,7 +708,7 @@ void TerminalScreen::flush(const ScreenView& view) {
     return;
   }
   take(view);
-  if (curses_ && curses_->needsDrawing(*latest_)) {
+  if (curses_ && curses_->needsDrawing(*latest_, undrawn_)) {
     render();
   }
 }
@@ -663,11 +720,12 @@ void TerminalScreen::render() {
     // A signal's handler comes after the drawing, once the leaving bytes fit what it drew, and
     // never while ncurses writes to a pipe in the terminal's place.
     const BlockedSignals signalsWait;
-    curses_->draw(*latest_);
+    curses_->draw(*latest_, undrawn_);
     if (leavingBytesHolder_) {
       holdLeavingBytes(curses_->leavingBytes());
     }
   }
+  undrawn_.fill(ColumnSpan{});
 }
 
 void TerminalScreen::redrawIfResized() {
@@ -713,10 +771,12 @@ void TerminalScreen::release(Ending ending) {
     if (leavingBytesHolder_) {
       holdLeavingBytes(curses_->resettingBytes());
     }
-    curses_->finish(latest_, ending);
+    curses_->finish(latest_, undrawn_, ending);
     curses_.reset();
   }
-  if (reportFd_ >= 0 && lastWithText_) {
+  if (reportFd_ >= 0 && latest_ && rowsWithText_ != 0) {
+    writeText(latest_->cells);
+  } else if (reportFd_ >= 0 && lastWithText_) {
     writeText(*lastWithText_);
   }
   if (!note_.empty()) {
@@ -725,10 +785,10 @@ void TerminalScreen::release(Ending ending) {
 }
 
 // In the locale's character set, as on the terminal, without the terminal's line-drawing set.
-void TerminalScreen::writeText(const Snapshot& screen) const {
+void TerminalScreen::writeText(const CellGrid& screen) const {
   const TerminalGlyphs glyphs("");
   std::vector<std::string> rows;
-  for (const CellRow& cells : screen.cells) {
+  for (const CellRow& cells : screen) {
     const auto end = std::find_if_not(cells.rbegin(), cells.rend(), isBlank).base();
     std::string row;
     for (auto cell = cells.begin(); cell != end; ++cell) {
@@ -760,9 +820,9 @@ void TerminalScreen::keepLeavingBytesIn(LeavingBytesHolder& holder) {
   holder.setLeavingBytes(leavingBytesHeld_, terminalFd());
 }
 
-void TerminalScreen::holdLeavingBytes(std::string bytes) {
+void TerminalScreen::holdLeavingBytes(const std::string& bytes) {
   if (bytes != leavingBytesHeld_) {
-    leavingBytesHeld_ = std::move(bytes);
+    leavingBytesHeld_ = bytes;
     leavingBytesHolder_->setLeavingBytes(leavingBytesHeld_, terminalFd());
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/ports.h"
+#include "platform/terminal_screen_changes.h"
 #include "platform/terminal_session.h"
 
 namespace vemra::platform {
@@ -96,34 +97,42 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   void keepLeavingBytesIn(LeavingBytesHolder& holder);
 
  private:
-  struct Snapshot {
-    CellGrid cells{};
+  // What the terminal shows besides the cells.
+  struct CursorAndBorder {
     int cursorRow = 1;
     int cursorColumn = 1;
     CursorMark cursorMark = CursorMark::Hidden;
     std::uint8_t border = 0;
-    bool operator==(const Snapshot&) const = default;
     // The same on the terminal: a hidden cursor's place does not show.
-    bool looksLike(const Snapshot& other) const {
-      return cells == other.cells && border == other.border && cursorMark == other.cursorMark &&
+    bool looksLike(const CursorAndBorder& other) const {
+      return border == other.border && cursorMark == other.cursorMark &&
              (cursorMark == CursorMark::Hidden ||
               (cursorRow == other.cursorRow && cursorColumn == other.cursorColumn));
     }
   };
+  struct Snapshot : CursorAndBorder {
+    CellGrid cells{};
+  };
   class Curses;
 
-  static Snapshot snapshotOf(const ScreenView& view);
+  static CursorAndBorder cursorAndBorderOf(const ScreenView& view);
   static std::chrono::nanoseconds frameClockNow();
   void take(const ScreenView& view);
   void render();
-  void writeText(const Snapshot& screen) const;
-  void holdLeavingBytes(std::string bytes);
+  void writeText(const CellGrid& cells) const;
+  void holdLeavingBytes(const std::string& bytes);
 
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
   std::string note_;   // one line for standard error at the end: why the terminal is not used
   std::unique_ptr<Curses> curses_;
+  // The screen last passed to changed() or flush(), kept up to date row by row.
   std::optional<Snapshot> latest_;
-  std::optional<Snapshot> lastWithText_;  // the last screen that had anything on it
+  // The cells of `latest_` that changed since the terminal was last drawn: what the terminal
+  // shows is `latest_` but these.
+  RowSpans undrawn_{};
+  std::uint32_t rowsWithText_ = 0;  // a bit for each row of `latest_` with anything on it
+  // The last screen that had anything on it, while `latest_` has nothing.
+  std::optional<CellGrid> lastWithText_;
   std::chrono::nanoseconds lastFrame_{};
   static constexpr int kChangesPerClockLook = 32;
   bool released_ = false;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,18 +30,25 @@ using test_support::toUtf8;
 // A screen as the Console hands it over.
 struct PcScreen {
   CellGrid cells{};
+  int firstStoredRow = 0;
   int cursorRow = 1;
   int cursorColumn = 1;
   CursorMark mark = CursorMark::Hidden;
   std::uint8_t border = 0;
 
+  // At screen row `row` (from 1), wherever the ring of rows stores it.
   void write(int row, int column, std::string_view bytes, std::uint8_t attribute = 0x07) {
+    CellRow& stored = cells[static_cast<std::size_t>(storedRowIndex(row - 1, firstStoredRow))];
     for (char byte : bytes) {
-      cells[row - 1][column - 1] = Cell{static_cast<std::uint8_t>(byte), attribute};
+      stored[static_cast<std::size_t>(column - 1)] =
+          Cell{static_cast<std::uint8_t>(byte), attribute};
       ++column;
     }
   }
-  ScreenView view() const { return {cells, 0, cursorRow, cursorColumn, mark, border}; }
+  const Cell& at(int row, int column) const {
+    return view().row(row - 1)[static_cast<std::size_t>(column - 1)];
+  }
+  ScreenView view() const { return {cells, firstStoredRow, cursorRow, cursorColumn, mark, border}; }
 };
 
 int indexOf(const VTermColor& colour) {
@@ -206,6 +214,93 @@ TEST_F(TerminalScreenTest, OnlyChangedCellsAreSentAndAnUnchangedFlushSendsNothin
   EXPECT_NE(change.find("♥"), std::string::npos);
   EXPECT_LT(change.size() * 20, fullScreen);
   EXPECT_EQ(terminal.screen().text(12, 39, 3), U"M♥M");
+}
+
+// The terminal's colour index of a PC colour (bits 0-3 of an attribute, or 4-6).
+int terminalColourOf(int pcColour) {
+  constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[static_cast<std::size_t>(pcColour & 7)] + (pcColour & 8);
+}
+
+// Every cell of rows `from` to `to` shows as on the PC screen: its glyph (printable ASCII here)
+// and its colours.
+void expectRowsShown(const EmulatedTerminal& terminal, const PcScreen& pc, int from, int to) {
+  for (int row = from; row <= to; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = pc.at(row, column);
+      const VTermScreenCell shown = terminal.screen().rawCell(row, column);
+      SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+      ASSERT_EQ(terminal.screen().text(row, column, 1), std::u32string(1, char32_t{cell.glyph}));
+      ASSERT_EQ(indexOf(shown.fg), terminalColourOf(cell.attribute & 0x0F));
+      ASSERT_EQ(indexOf(shown.bg), terminalColourOf(cell.attribute >> 4 & 7));
+    }
+  }
+}
+
+// Only the cells that changed are handed on to be drawn: wherever a row changed, the terminal
+// ends up showing the row as it is now, every cell in its colours.
+TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
+  struct Case {
+    std::string name;
+    std::function<void(PcScreen&, TerminalScreen&)> change;
+  };
+  const Case cases[] = {
+      {"the first cell", [](PcScreen& pc, TerminalScreen&) { pc.write(7, 1, "X"); }},
+      {"the last cell", [](PcScreen& pc, TerminalScreen&) { pc.write(7, 80, "X", 0x4E); }},
+      {"a colour only",
+       [](PcScreen& pc, TerminalScreen&) {
+         pc.write(7, 30, std::string(1, static_cast<char>(pc.at(7, 30).glyph)), 0x5F);
+       }},
+      {"the cells around a word of four",
+       [](PcScreen& pc, TerminalScreen&) { pc.write(7, 4, "XY", 0x1A); }},
+      {"cells far apart on two rows",
+       [](PcScreen& pc, TerminalScreen&) {
+         pc.write(6, 2, "X");
+         pc.write(6, 79, "Y");
+         pc.write(8, 40, "Z");
+       }},
+      {"the whole row",
+       [](PcScreen& pc, TerminalScreen&) { pc.write(7, 1, std::string(80, '='), 0x70); }},
+      {"every row, by the ring of rows turning",
+       [](PcScreen& pc, TerminalScreen&) { pc.firstStoredRow = 3; }},
+      {"two changes, the first drawn on its own",
+       [](PcScreen& pc, TerminalScreen& screen) {
+         pc.write(7, 10, "first", 0x0E);
+         std::this_thread::sleep_for(TerminalScreen::kFrame);
+         screen.changed(pc.view());
+         pc.write(7, 12, "X");
+         pc.write(7, 60, "later", 0x0C);
+       }},
+      {"a change drawn and taken back",
+       [](PcScreen& pc, TerminalScreen& screen) {
+         const PcScreen before = pc;
+         pc.write(7, 10, "gone");
+         std::this_thread::sleep_for(TerminalScreen::kFrame);
+         screen.changed(pc.view());
+         pc = before;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmulatedTerminal terminal(25, 80);
+    TerminalScreen screen(terminal.programSide());
+    PcScreen pc;
+    // Rows 5 to 9 in runs of eight cells of one colour: the pseudo-terminal's buffer takes a
+    // screen of them without being read.
+    for (int row = 5; row <= 9; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        const char glyph = static_cast<char>('a' + (row + column) % 26);
+        const auto attribute = static_cast<std::uint8_t>(0x02 + (column - 1) / 8 % 3 * 0x11);
+        pc.write(row, column, std::string(1, glyph), attribute);
+      }
+    }
+    screen.flush(pc.view());
+    terminal.pump();
+    c.change(pc, screen);
+    screen.flush(pc.view());
+    terminal.pump();
+    expectRowsShown(terminal, pc, 1, kScreenRows);
+  }
 }
 
 TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
@@ -409,6 +504,35 @@ TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsSh
   pc.write(9, 15, "05-15-90", 0x0B);
   screen.flush(pc.view());
   EXPECT_EQ(screen.nextRedraw(), std::nullopt) << "the blinking cells are gone";
+}
+
+// A change elsewhere in a row with blinking cells, drawn at a new phase: the blinking cells still
+// turn with the phase.
+TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedElsewhere) {
+  ::setenv("VEMRA_BLINK", "soft", 1);
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(9, 15, "05-15-90", 0x8B);
+  pc.write(9, 29, "Dentist", 0x0B);
+  screen.flush(pc.view());
+  terminal.pump(0ms);
+  bool shownInColours = terminal.screen().text(9, 15, 8) == U"05-15-90";
+  for (int phase = 1; phase <= 3; ++phase) {
+    SCOPED_TRACE(testing::Message() << "phase " << phase);
+    const auto redraw = screen.nextRedraw();
+    ASSERT_TRUE(redraw.has_value());
+    std::this_thread::sleep_until(*redraw);
+    pc.write(9, 28 + phase, "X", 0x0B);
+    screen.flush(pc.view());
+    terminal.pump(0ms);
+    const std::u32string blinking = terminal.screen().text(9, 15, 8);
+    EXPECT_TRUE(blinking == U"05-15-90" || blinking == U"        ") << toUtf8(blinking);
+    EXPECT_NE(blinking == U"05-15-90", shownInColours) << "the phase turned";
+    shownInColours = blinking == U"05-15-90";
+    EXPECT_EQ(terminal.screen().text(9, 29, 7).substr(0, static_cast<std::size_t>(phase)),
+              std::u32string(static_cast<std::size_t>(phase), U'X'));
+  }
 }
 
 TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
