@@ -43,6 +43,15 @@ bool isRegularFile(int fd) {
 
 }  // namespace
 
+std::string openFailureNote(const std::filesystem::path& path, int error) {
+  const std::string where = path.filename().string() + " in " + path.parent_path().string();
+  if (isShortage(error)) {
+    return "cannot read " + where + ": " + std::generic_category().message(error);
+  }
+  return (isMissing(error) ? "no " : "cannot read ") + where +
+         " (set VEMRA_DRIVE to read another folder)";
+}
+
 LinuxFiles::LinuxFiles(Drive drive) : drive_(std::move(drive)) {}
 
 LinuxFiles::~LinuxFiles() {
@@ -68,13 +77,7 @@ FileNumber LinuxFiles::openForReading(std::string_view dosPath) {
 }
 
 void LinuxFiles::failOpen(const std::filesystem::path& path, int error) {
-  const std::string where = path.filename().string() + " in " + path.parent_path().string();
-  if (isShortage(error)) {
-    leavingNote_ = "cannot read " + where + ": " + std::generic_category().message(error);
-  } else {
-    leavingNote_ = (isMissing(error) ? "no " : "cannot read ") + where +
-                   " (set VEMRA_DRIVE to read another folder)";
-  }
+  leavingNote_ = openFailureNote(path, error);
   throwError(error);
 }
 

@@ -15,6 +15,11 @@
 
 namespace vemra::platform {
 
+// The line for standard error after opening the file at `path` failed with `error`: which file was
+// looked for, in which folder, and either how to choose another or, when the system ran short of
+// descriptors or memory, that reason.
+std::string openFailureNote(const std::filesystem::path& path, int error);
+
 class LinuxFiles final : public DriveFiles {
  public:
   explicit LinuxFiles(Drive drive);

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,22 +174,24 @@ TEST_F(LinuxFilesTest, AFailedOpenLeavesANoteThatNamesTheFolder) {
                                      " (set VEMRA_DRIVE to read another folder)");
 }
 
-TEST_F(LinuxFilesTest, AnOpenThatRunsOutOfDescriptorsGivesTheReasonNotTheFolderHint) {
-  write("12-25-24,Party\r\n");
-  rlimit limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-  const int lowestFree = ::dup(0);
-  ASSERT_GE(lowestFree, 0);
-  ::close(lowestFree);
-  rlimit lowered = limit;
-  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  const int error = openErrorOf(files);
-  ::setrlimit(RLIMIT_NOFILE, &limit);
-
-  EXPECT_EQ(error, EMFILE);
-  EXPECT_EQ(files.leavingNote(),
-            "cannot read app.txt in " + root_.string() + ": " + std::strerror(EMFILE));
+TEST(OpenFailureNote, NamesTheFileAndFolderAndGivesTheHintOrTheSystemsReason) {
+  const fs::path path = "/home/ann/app.txt";
+  const std::string hint = " (set VEMRA_DRIVE to read another folder)";
+  const struct {
+    int error;
+    std::string note;
+  } cases[] = {
+      {ENOENT, "no app.txt in /home/ann" + hint},
+      {ENOTDIR, "no app.txt in /home/ann" + hint},
+      {EACCES, "cannot read app.txt in /home/ann" + hint},
+      {ELOOP, "cannot read app.txt in /home/ann" + hint},
+      {EMFILE, "cannot read app.txt in /home/ann: " + std::string(std::strerror(EMFILE))},
+      {ENFILE, "cannot read app.txt in /home/ann: " + std::string(std::strerror(ENFILE))},
+      {ENOMEM, "cannot read app.txt in /home/ann: " + std::string(std::strerror(ENOMEM))},
+  };
+  for (const auto& [error, note] : cases) {
+    EXPECT_EQ(openFailureNote(path, error), note) << std::strerror(error);
+  }
 }
 
 TEST_F(LinuxFilesTest, DestroyingThePortClosesTheFiles) {
