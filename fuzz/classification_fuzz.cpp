@@ -1,8 +1,8 @@
 // The classification fed real dates for today and arbitrary date fields. At most one display rule
 // holds and the classification lists the record by it; the Christmas and later-year findings
 // follow from the texts; a record of today's own date is today's; the pieces are views into the
-// field; a context brought up to a new date equals a fresh one; and the only failures are the
-// ones numericValue gives.
+// field, and their numbers are the readings of those pieces; a context brought up to a new date
+// equals a fresh one; and the only failures are the ones numericValue gives.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "console/text_values.h"
 #include "fuzz/fuzz_check.h"
 #include "reminder/classification.h"
+#include "reminder/single_precision.h"
 
 namespace {
 
@@ -77,6 +79,15 @@ void checkRecord(std::string_view field, const vemra::TodayContext& today) {
                                        record.recordDayPart, record.recordYearText}) {
     require(viewsInto(piece, field), "the record's pieces are views into its field");
   }
+  const auto numberOf = [](std::string_view text) {
+    return vemra::singlePrecision(vemra::numericValue(text));
+  };
+  require(record.recordMonthNumber == numberOf(vemra::leftView(field, 2)) &&
+              record.recordDayMinusOne ==
+                  vemra::singlePrecision(
+                      vemra::numericValue(vemra::midView(field, 4, vemra::kRestOfText)) - 1) &&
+              record.recordYearNumber == numberOf(vemra::midView(field, 7, vemra::kRestOfText)),
+          "the record's numbers are the readings of its pieces");
   int holding = 0;
   std::optional<vemra::DisplayRule> rule;
   for (const vemra::DisplayChoice& choice : vemra::kDisplayRules) {

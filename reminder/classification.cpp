@@ -24,6 +24,21 @@ float numberIn(std::string_view text) {
   return singlePrecision(numericValue(text));
 }
 
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// MM-DD-YY exactly, digits where the layout has them: the form of nearly every record.
+bool isLaidOutAsDate(std::string_view field) {
+  return field.size() == 8 && field[2] == '-' && field[5] == '-' && isDigit(field[0]) &&
+         isDigit(field[1]) && isDigit(field[3]) && isDigit(field[4]) && isDigit(field[6]) &&
+         isDigit(field[7]);
+}
+
+float twoDigitsAt(std::string_view text, std::size_t at) {
+  return static_cast<float>((text[at] - '0') * 10 + (text[at + 1] - '0'));
+}
+
 bool dayIsNumbered(const RecordDatePieces& record) {
   return record.recordDayMinusOne > -1;
 }
@@ -142,12 +157,19 @@ void updateTodayContext(TodayContext& today, std::string_view todayText) {
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {
   RecordDatePieces record;
   record.recordMonthText = leftView(dateField, 2);
-  record.recordMonthNumber = numberIn(record.recordMonthText);
   record.recordMonthDay = leftView(dateField, 5);
   record.recordDayPart = midView(dateField, 4, 3);
-  record.recordDayMinusOne = singlePrecision(numericValue(midView(dateField, 4, kToTheEnd)) - 1);
   record.recordYearText = midView(dateField, 7, kToTheEnd);
-  record.recordYearNumber = numberIn(record.recordYearText);
+  if (isLaidOutAsDate(dateField)) {
+    // Each number is read from two digits that a hyphen or the end follows: it is those digits.
+    record.recordMonthNumber = twoDigitsAt(dateField, 0);
+    record.recordDayMinusOne = twoDigitsAt(dateField, 3) - 1;
+    record.recordYearNumber = twoDigitsAt(dateField, 6);
+  } else {
+    record.recordMonthNumber = numberIn(record.recordMonthText);
+    record.recordDayMinusOne = singlePrecision(numericValue(midView(dateField, 4, kToTheEnd)) - 1);
+    record.recordYearNumber = numberIn(record.recordYearText);
+  }
   return record;
 }
 

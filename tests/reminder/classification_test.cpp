@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/failure.h"
+#include "console/text_values.h"
+#include "reminder/single_precision.h"
+
 namespace vemra {
 
 // Printed names, so that a failing row says what it got.
@@ -263,6 +267,57 @@ TEST(ClassificationRecord, PiecesPastTheEndOfTheField) {
     EXPECT_EQ(record.recordDayPart, row.dayPart);
     EXPECT_EQ(record.recordDayMinusOne, row.dayMinusOne);
     EXPECT_EQ(record.recordYearText, row.yearText);
+  }
+}
+
+// The record's numbers as they are defined: characters 1-2, 4 to the end less 1, and 7 to the end
+// read by numericValue, or the failure of the first reading that fails.
+std::string numbersByDefinition(std::string_view field) {
+  try {
+    const auto number = [](std::string_view text) { return singlePrecision(numericValue(text)); };
+    return testing::PrintToString(
+        std::vector<float>{number(field.substr(0, 2)),
+                           singlePrecision(numericValue(midView(field, 4, kRestOfText)) - 1),
+                           number(midView(field, 7, kRestOfText))});
+  } catch (const Failure& failure) {
+    return "failure " + std::to_string(failure.number());
+  }
+}
+
+std::string numbersOfPieces(std::string_view field) {
+  try {
+    const RecordDatePieces record = recordDatePiecesFrom(field);
+    return testing::PrintToString(std::vector<float>{
+        record.recordMonthNumber, record.recordDayMinusOne, record.recordYearNumber});
+  } catch (const Failure& failure) {
+    return "failure " + std::to_string(failure.number());
+  }
+}
+
+// Fields in the MM-DD-YY layout are read in one step: every value of each two-digit piece, and
+// every byte at each of the eight places, give the numbers (or the failure) of the definition.
+TEST(ClassificationRecord, NumbersOfFieldsInAndNearTheLayoutAreThoseOfTheDefinition) {
+  std::vector<std::string> fields;
+  for (int value = 0; value < 100; ++value) {
+    const std::string digits{static_cast<char>('0' + value / 10),
+                             static_cast<char>('0' + value % 10)};
+    fields.push_back(digits + "-25-90");
+    fields.push_back("12-" + digits + "-90");
+    fields.push_back("12-25-" + digits);
+  }
+  for (std::size_t place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string field = "12-25-90";
+      field[place] = static_cast<char>(byte);
+      fields.push_back(field);
+    }
+  }
+  for (const char* other : {"12-25-9", "12-25-900", "12-25-90 ", " 2-25-90", "12-25-9%"}) {
+    fields.emplace_back(other);
+  }
+  for (const std::string& field : fields) {
+    SCOPED_TRACE(testing::PrintToString(field));
+    EXPECT_EQ(numbersOfPieces(field), numbersByDefinition(field));
   }
 }
 
