@@ -12,10 +12,6 @@ namespace {
 // A count that takes every character from the start position on.
 constexpr int kToTheEnd = 32767;
 
-bool sameText(std::string_view a, std::string_view b) {
-  return compareText(a, b) == TextOrder::Equal;
-}
-
 bool textBefore(std::string_view a, std::string_view b) {
   return compareText(a, b) == TextOrder::Less;
 }
@@ -119,6 +115,48 @@ bool isToday(const TodayContext& today, const RecordDatePieces& record) {
          dayIsNumbered(record) && record.recordDayMinusOne != today.todayDayNumber;
 }
 
+// The pieces and the rules are taken in one piece into classifyRecord, which runs for every record.
+inline RecordDatePieces piecesOf(std::string_view dateField) {
+  RecordDatePieces record;
+  record.recordMonthText = leftView(dateField, 2);
+  record.recordMonthDay = leftView(dateField, 5);
+  record.recordDayPart = midView(dateField, 4, 3);
+  record.recordYearText = midView(dateField, 7, kToTheEnd);
+  if (isLaidOutAsDate(dateField)) {
+    // Each number is read from two digits that a hyphen or the end follows: it is those digits.
+    record.recordMonthNumber = twoDigitsAt(dateField, 0);
+    record.recordDayMinusOne = twoDigitsAt(dateField, 3) - 1;
+    record.recordYearNumber = twoDigitsAt(dateField, 6);
+  } else {
+    record.recordMonthNumber = numberIn(record.recordMonthText);
+    record.recordDayMinusOne = singlePrecision(numericValue(midView(dateField, 4, kToTheEnd)) - 1);
+    record.recordYearNumber = numberIn(record.recordYearText);
+  }
+  return record;
+}
+
+inline bool ruleHolds(DisplayRule rule, const TodayContext& today, const RecordDatePieces& record) {
+  switch (rule) {
+    case DisplayRule::RestOfMonth:
+      return restOfMonth(today, record);
+    case DisplayRule::LaterMonthFromMonthEnd:
+      return laterMonthFromMonthEnd(today, record);
+    case DisplayRule::LaterMonth:
+      return laterMonth(today, record);
+    case DisplayRule::TomorrowThisMonth:
+      return tomorrowThisMonth(today, record);
+    case DisplayRule::NextFirstOnThe30th:
+      return nextFirstOnThe30th(today, record);
+    case DisplayRule::NextFirstOnThe31st:
+      return nextFirstOnThe31st(today, record);
+    case DisplayRule::NewYearsDayOn31December:
+      return newYearsDayOn31December(today, record);
+    case DisplayRule::Today:
+      return isToday(today, record);
+  }
+  return false;
+}
+
 }  // namespace
 
 float monthLength(std::string_view monthText) {
@@ -149,59 +187,26 @@ TodayContext todayContextFrom(std::string todayText) {
 }
 
 void updateTodayContext(TodayContext& today, std::string_view todayText) {
-  if (todayText != today.todayText) {
+  if (!sameText(todayText, today.todayText)) {
     today = todayContextFrom(std::string(todayText));
   }
 }
 
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {
-  RecordDatePieces record;
-  record.recordMonthText = leftView(dateField, 2);
-  record.recordMonthDay = leftView(dateField, 5);
-  record.recordDayPart = midView(dateField, 4, 3);
-  record.recordYearText = midView(dateField, 7, kToTheEnd);
-  if (isLaidOutAsDate(dateField)) {
-    // Each number is read from two digits that a hyphen or the end follows: it is those digits.
-    record.recordMonthNumber = twoDigitsAt(dateField, 0);
-    record.recordDayMinusOne = twoDigitsAt(dateField, 3) - 1;
-    record.recordYearNumber = twoDigitsAt(dateField, 6);
-  } else {
-    record.recordMonthNumber = numberIn(record.recordMonthText);
-    record.recordDayMinusOne = singlePrecision(numericValue(midView(dateField, 4, kToTheEnd)) - 1);
-    record.recordYearNumber = numberIn(record.recordYearText);
-  }
-  return record;
+  return piecesOf(dateField);
 }
 
 bool displayRuleHolds(DisplayRule rule, const TodayContext& today, const RecordDatePieces& record) {
-  switch (rule) {
-    case DisplayRule::RestOfMonth:
-      return restOfMonth(today, record);
-    case DisplayRule::LaterMonthFromMonthEnd:
-      return laterMonthFromMonthEnd(today, record);
-    case DisplayRule::LaterMonth:
-      return laterMonth(today, record);
-    case DisplayRule::TomorrowThisMonth:
-      return tomorrowThisMonth(today, record);
-    case DisplayRule::NextFirstOnThe30th:
-      return nextFirstOnThe30th(today, record);
-    case DisplayRule::NextFirstOnThe31st:
-      return nextFirstOnThe31st(today, record);
-    case DisplayRule::NewYearsDayOn31December:
-      return newYearsDayOn31December(today, record);
-    case DisplayRule::Today:
-      return isToday(today, record);
-  }
-  return false;
+  return ruleHolds(rule, today, record);
 }
 
 Classification classifyRecord(std::string_view dateField, const TodayContext& today) {
-  const RecordDatePieces record = recordDatePiecesFrom(dateField);
+  const RecordDatePieces record = piecesOf(dateField);
   Classification found;
   found.christmasDay = isChristmasDay(today);
   found.laterYear = inLaterYear(today, record);
   for (const DisplayChoice& choice : kDisplayRules) {
-    if (displayRuleHolds(choice.rule, today, record)) {
+    if (ruleHolds(choice.rule, today, record)) {
       found.listing = choice;
       break;
     }

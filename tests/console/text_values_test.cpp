@@ -659,6 +659,32 @@ TEST(TextValuesOrder, CompareText) {
     SCOPED_TRACE(shown(a) + " against " + shown(b));
     EXPECT_EQ(compareText(a, b), order);
     EXPECT_EQ(compareText(b, a), reversed(order));
+    EXPECT_EQ(sameText(a, b), order == TextOrder::Equal);
+  }
+}
+
+// sameText reads a text of up to 16 bytes as two words: a difference at any place of a text of
+// any length up to past that is seen, and equal texts are equal, whatever the texts' positions.
+TEST(TextValuesOrder, SameTextSeesADifferenceAtEveryPlace) {
+  const std::string base = "05-15-1990 12:34:56";
+  for (std::size_t length = 0; length <= base.size(); ++length) {
+    // A copy that starts one byte into a buffer, so that no word is read on a boundary it happens
+    // to like.
+    const std::string buffer = "#" + base.substr(0, length);
+    const std::string_view a(base.data(), length);
+    const std::string_view b(buffer.data() + 1, length);
+    EXPECT_TRUE(sameText(a, b)) << length;
+    for (std::size_t place = 0; place < length; ++place) {
+      for (const int change : {0x01, 0x80, 0xFF}) {
+        std::string other(a);
+        other[place] = static_cast<char>(other[place] ^ change);
+        EXPECT_FALSE(sameText(a, other)) << length << " at " << place;
+        EXPECT_FALSE(sameText(other, a)) << length << " at " << place;
+      }
+    }
+    if (length > 0) {
+      EXPECT_FALSE(sameText(a, a.substr(0, length - 1))) << length;
+    }
   }
 }
 
