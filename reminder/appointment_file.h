@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/utf8_text.h"
 #include "reminder/field_parser.h"
 
 namespace vemra {
@@ -30,11 +31,15 @@ class AppointmentFile final : private BlockSource {
 
   // True when the data has ended: the physical end, or the next byte is 26. Looks ahead one byte,
   // so it may fetch a block and throw the failure of a read. A file not opened has ended.
-  bool atEndOfFile();
+  bool atEndOfFile() { return parser_.atEndOfData(); }
 
   // The next field by the field rule, into `field` (see FieldParser::readField); then, when its
   // bytes are UTF-8 beyond ASCII, decoded to code page 437.
-  void readField(std::string& field);
+  void readField(std::string& field) {
+    if (parser_.readField(field) != FieldParser::Bytes::AsciiOnly) {
+      decodeUtf8Text(field);
+    }
+  }
 
  private:
   static constexpr std::size_t kBlockSize = 512;

@@ -15,8 +15,6 @@ namespace vemra {
 
 namespace {
 
-constexpr int kEndOfData = -1;
-constexpr char kDataEndMark = 26;
 constexpr char kQuote = '"';
 
 }  // namespace
@@ -57,32 +55,29 @@ class FieldParser::ByteSet {
   Stop firstIn(std::string_view block, std::size_t from) const {
     unsigned highBits = 0;
 #if defined(__SSE2__)
-    constexpr std::size_t kChunk = 16;
     if (block.size() >= kChunk) {
-      for (std::size_t at = from;;) {
-        // A chunk that would run past the block's end is the block's last 16 bytes instead, with
-        // the bytes before `at` left out: they were scanned already or come before `from`.
-        const std::size_t base = std::min(at, block.size() - kChunk);
-        const unsigned before = (1U << (at - base)) - 1;
-        const __m128i chunk =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data() + base));
-        __m128i matches = _mm_setzero_si128();
-        for (const __m128i& pattern : patterns_) {
-          matches = _mm_or_si128(matches, _mm_cmpeq_epi8(chunk, pattern));
+      std::size_t at = from;
+      for (; at + kChunk <= block.size(); at += kChunk) {
+        const Chunk chunk = chunkAt(block.data() + at);
+        if (chunk.hits != 0) {
+          return stopIn(chunk, at, highBits);
         }
-        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(matches)) & ~before;
-        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk)) & ~before;
-        if (hits != 0) {
-          const auto offset = static_cast<unsigned>(std::countr_zero(hits));
-          highBits |= high & ((1U << offset) - 1);
-          return {base + offset, highBits == 0};
-        }
-        highBits |= high;
-        at = base + kChunk;
-        if (at == block.size()) {
-          return {at, highBits == 0};
-        }
+        highBits |= chunk.highBits;
       }
+      if (at < block.size()) {
+        // The rest is shorter than a chunk: the block's last 16 bytes are scanned instead, less the
+        // bytes before `at`, which were scanned already or come before `from`.
+        const std::size_t base = block.size() - kChunk;
+        const unsigned rest = ~((1U << (at - base)) - 1);
+        Chunk chunk = chunkAt(block.data() + base);
+        chunk.hits &= rest;
+        chunk.highBits &= rest;
+        if (chunk.hits != 0) {
+          return stopIn(chunk, base, highBits);
+        }
+        highBits |= chunk.highBits;
+      }
+      return {block.size(), highBits == 0};
     }
 #endif
     std::size_t at = from;
@@ -93,6 +88,33 @@ class FieldParser::ByteSet {
   }
 
  private:
+#if defined(__SSE2__)
+  static constexpr std::size_t kChunk = 16;
+
+  // One bit a byte of a chunk: the bytes in the set, and the bytes of 128 or more.
+  struct Chunk {
+    unsigned hits;
+    unsigned highBits;
+  };
+
+  Chunk chunkAt(const char* bytes) const {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i matches = _mm_setzero_si128();
+    for (const __m128i& pattern : patterns_) {
+      matches = _mm_or_si128(matches, _mm_cmpeq_epi8(chunk, pattern));
+    }
+    return {static_cast<unsigned>(_mm_movemask_epi8(matches)),
+            static_cast<unsigned>(_mm_movemask_epi8(chunk))};
+  }
+
+  // The first hit of a chunk that starts at `base`, with the high bytes before it.
+  static Stop stopIn(const Chunk& chunk, std::size_t base, unsigned highBits) {
+    const auto offset = static_cast<unsigned>(std::countr_zero(chunk.hits));
+    highBits |= chunk.highBits & ((1U << offset) - 1);
+    return {base + offset, highBits == 0};
+  }
+#endif
+
   void add(char byte) {
     if (!contains(byte)) {
       members_[static_cast<unsigned char>(byte)] = true;
@@ -160,10 +182,6 @@ void FieldParser::restart() {
   block_ = {};
   position_ = 0;
   ended_ = false;
-}
-
-bool FieldParser::atEndOfData() {
-  return peekByte() == kEndOfData;
 }
 
 FieldParser::Bytes FieldParser::readField(std::string& field) {

@@ -32,7 +32,13 @@ class FieldParser {
 
   // True when the data has ended: the source has no more bytes, or the next byte is 26. Looks
   // ahead one byte, so it may ask the source for a block (and pass on what that throws).
-  bool atEndOfData();
+  bool atEndOfData() {
+    // Asked before every record: a byte to read in the block held answers at once.
+    if (position_ < block_.size() && block_[position_] != kDataEndMark) {
+      return false;
+    }
+    return peekAtBlockEdgeOrMark() == kEndOfData;
+  }
 
   // What a read learnt of the field's bytes on the way: AsciiOnly when every byte is below 128,
   // Any when a byte may be 128 or above.
@@ -48,6 +54,9 @@ class FieldParser {
  private:
   class ByteSet;
   class FieldText;
+
+  static constexpr int kEndOfData = -1;
+  static constexpr char kDataEndMark = 26;
 
   // Where the field rule stops taking a run of bytes.
   static const ByteSet kQuotedStops;
