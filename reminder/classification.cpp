@@ -1,5 +1,7 @@
 #include "reminder/classification.h"
 
+#include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "console/text_values.h"
@@ -157,6 +159,23 @@ inline bool ruleHolds(DisplayRule rule, const TodayContext& today, const RecordD
   return false;
 }
 
+// The first row of kDisplayRules whose rule holds, tried in the table's order. The rows are
+// spelled out at compile time, so that each try is its own rule's test and no choice among rules.
+template <std::size_t... Row>
+std::optional<DisplayChoice> firstRuleThatHolds(const TodayContext& today,
+                                                const RecordDatePieces& record,
+                                                std::index_sequence<Row...> /*rows*/) {
+  std::optional<DisplayChoice> found;
+  const auto holds = [&](const DisplayChoice& choice) {
+    if (ruleHolds(choice.rule, today, record)) {
+      found = choice;
+    }
+    return found.has_value();
+  };
+  (holds(kDisplayRules[Row]) || ...);
+  return found;
+}
+
 }  // namespace
 
 float monthLength(std::string_view monthText) {
@@ -186,12 +205,6 @@ TodayContext todayContextFrom(std::string todayText) {
   return today;
 }
 
-void updateTodayContext(TodayContext& today, std::string_view todayText) {
-  if (!sameText(todayText, today.todayText)) {
-    today = todayContextFrom(std::string(todayText));
-  }
-}
-
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField) {
   return piecesOf(dateField);
 }
@@ -205,12 +218,8 @@ Classification classifyRecord(std::string_view dateField, const TodayContext& to
   Classification found;
   found.christmasDay = isChristmasDay(today);
   found.laterYear = inLaterYear(today, record);
-  for (const DisplayChoice& choice : kDisplayRules) {
-    if (ruleHolds(choice.rule, today, record)) {
-      found.listing = choice;
-      break;
-    }
-  }
+  found.listing =
+      firstRuleThatHolds(today, record, std::make_index_sequence<kDisplayRules.size()>());
   return found;
 }
 

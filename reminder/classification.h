@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/text_values.h"
+
 namespace vemra {
 
 // The pieces of today's date (MM-DD-YYYY) that the rules compare.
@@ -132,7 +134,11 @@ TodayContext todayContextFrom(std::string todayText);
 // Brings `today` up to the date text just read. The pieces are taken apart again only when the
 // text differs from the one `today` holds: the result is the same as a fresh context, without
 // the work for every record of a long file.
-void updateTodayContext(TodayContext& today, std::string_view todayText);
+inline void updateTodayContext(TodayContext& today, std::string_view todayText) {
+  if (!sameText(todayText, today.todayText)) {
+    today = todayContextFrom(std::string(todayText));
+  }
+}
 
 // The pieces view into `dateField`.
 RecordDatePieces recordDatePiecesFrom(std::string_view dateField);
