@@ -19,28 +19,27 @@ constexpr char kQuote = '"';
 
 }  // namespace
 
-// A small set of byte values: looked up by table one byte at a time, and scanned for sixteen
-// bytes at a time.
+// A set of `Count` byte values and byte 26: looked up by table one byte at a time, and scanned for
+// sixteen bytes at a time with one comparison a byte value.
+template <std::size_t Count>
 class FieldParser::ByteSet {
  public:
-  static constexpr std::size_t kMostBytes = 6;
-
   // Where a scan stopped, and whether every byte before that point is ASCII.
   struct Stop {
     std::size_t at;
     bool asciiBefore;
   };
 
-  // The bytes given, and always byte 26, since nothing reads past it.
+  // The bytes given, none of them 26, and byte 26, since nothing reads past it.
   explicit ByteSet(std::string_view bytes) {
-    add(kDataEndMark);
+    members_[static_cast<unsigned char>(kDataEndMark)] = true;
     for (const char byte : bytes) {
-      add(byte);
+      members_[static_cast<unsigned char>(byte)] = true;
     }
 #if defined(__SSE2__)
-    // Every pattern is compared, so the unused ones repeat byte 26.
-    for (std::size_t i = 0; i < kMostBytes; ++i) {
-      patterns_[i] = _mm_set1_epi8(i < count_ ? bytes_[i] : kDataEndMark);
+    patterns_[0] = _mm_set1_epi8(kDataEndMark);
+    for (std::size_t i = 0; i < Count; ++i) {
+      patterns_[i + 1] = _mm_set1_epi8(bytes[i]);
     }
 #endif
   }
@@ -115,18 +114,9 @@ class FieldParser::ByteSet {
   }
 #endif
 
-  void add(char byte) {
-    if (!contains(byte)) {
-      members_[static_cast<unsigned char>(byte)] = true;
-      bytes_[count_++] = byte;
-    }
-  }
-
   std::array<bool, 256> members_{};
-  std::array<char, kMostBytes> bytes_{};
-  std::size_t count_ = 0;
 #if defined(__SSE2__)
-  __m128i patterns_[kMostBytes]{};
+  __m128i patterns_[Count + 1]{};
 #endif
 };
 
@@ -171,12 +161,12 @@ class FieldParser::FieldText {
 };
 
 // A quoted field's text stops at its closing quote or at a byte 0 to drop.
-const FieldParser::ByteSet FieldParser::kQuotedStops{std::string_view("\"\0", 2)};
+const FieldParser::ByteSet<2> FieldParser::kQuotedStops{std::string_view("\"\0", 2)};
 // A run of an unquoted field stops at a field end or at a byte 0 to drop.
-const FieldParser::ByteSet FieldParser::kUnquotedStops{std::string_view(",\r\n\0", 4)};
+const FieldParser::ByteSet<4> FieldParser::kUnquotedStops{std::string_view(",\r\n\0", 4)};
 // The same, and the quote that ends the text of an unquoted field that begins with a quote.
-const FieldParser::ByteSet FieldParser::kInnerQuoteStops{std::string_view(",\r\n\0\"", 5)};
-const FieldParser::ByteSet FieldParser::kFieldEnds{std::string_view(",\r\n")};
+const FieldParser::ByteSet<5> FieldParser::kInnerQuoteStops{std::string_view(",\r\n\0\"", 5)};
+const FieldParser::ByteSet<3> FieldParser::kFieldEnds{std::string_view(",\r\n")};
 
 void FieldParser::restart() {
   block_ = {};
@@ -249,7 +239,8 @@ bool FieldParser::fetchBlock() {
 
 // Takes the bytes from here to the first of `stops` or to the end of the block held, whichever
 // comes first. The data has not ended when this is called.
-std::string_view FieldParser::takeRunUntil(const ByteSet& stops) {
+template <std::size_t Count>
+std::string_view FieldParser::takeRunUntil(const ByteSet<Count>& stops) {
   const std::size_t start = position_;
   position_ = stops.firstIn(block_, start).at;
   return block_.substr(start, position_ - start);
@@ -292,7 +283,8 @@ void FieldParser::takeLinePartner(char lineEnd) {
 }
 
 // Collects an unquoted field's bytes up to the first of `stops` that is not a 0, dropping the 0s.
-void FieldParser::collectUnquoted(FieldText& text, const ByteSet& stops) {
+template <std::size_t Count>
+void FieldParser::collectUnquoted(FieldText& text, const ByteSet<Count>& stops) {
   for (int next = peekByte(); next != kEndOfData; next = peekByte()) {
     if (next == 0) {
       takeByte();
@@ -347,7 +339,7 @@ inline std::optional<FieldParser::Bytes> FieldParser::takePlainField(std::string
     default:
       break;
   }
-  const ByteSet::Stop stop = kUnquotedStops.firstIn(block_, position_);
+  const auto stop = kUnquotedStops.firstIn(block_, position_);
   if (stop.at == block_.size() || block_[stop.at] == '\0') {
     return std::nullopt;
   }

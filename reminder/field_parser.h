@@ -52,6 +52,7 @@ class FieldParser {
   std::string readField();
 
  private:
+  template <std::size_t Count>
   class ByteSet;
   class FieldText;
 
@@ -59,22 +60,24 @@ class FieldParser {
   static constexpr char kDataEndMark = 26;
 
   // Where the field rule stops taking a run of bytes.
-  static const ByteSet kQuotedStops;
-  static const ByteSet kUnquotedStops;
-  static const ByteSet kInnerQuoteStops;
-  static const ByteSet kFieldEnds;
+  static const ByteSet<2> kQuotedStops;
+  static const ByteSet<4> kUnquotedStops;
+  static const ByteSet<5> kInnerQuoteStops;
+  static const ByteSet<3> kFieldEnds;
 
   int peekByte();
   int peekAtBlockEdgeOrMark();
   int endOfData();
   void takeByte() { ++position_; }
   bool fetchBlock();
-  std::string_view takeRunUntil(const ByteSet& stops);
+  template <std::size_t Count>
+  std::string_view takeRunUntil(const ByteSet<Count>& stops);
   void skipSpaces();
   void skipLeadingBlanks();
   bool takeFieldEnd();
   void takeLinePartner(char lineEnd);
-  void collectUnquoted(FieldText& text, const ByteSet& stops);
+  template <std::size_t Count>
+  void collectUnquoted(FieldText& text, const ByteSet<Count>& stops);
   void discardUntilFieldEnd();
   void readQuotedField(FieldText& text);
   std::optional<Bytes> takePlainField(std::string& field);
