@@ -214,6 +214,10 @@ class TerminalScreen::Curses {
   }
 
   void draw(const Snapshot& screen, const RowSpans& undrawn) {
+    if (writesDirectly(screen, undrawn)) {
+      writeDirectly(screen, undrawn);
+      return;
+    }
     adoptTerminalSize();
     if (tooSmall()) {
       showNotice();
@@ -273,6 +277,14 @@ class TerminalScreen::Curses {
         resetShape_(capability("Se")),
         resetCursorColour_(capability("Cr")),
         eraseBelow_(capability("ed")),
+        saveCursor_(capability("sc")),
+        restoreCursor_(capability("rc")),
+        moveCursor_(capability("cup")),
+        bold_(capability("bold")),
+        blink_(capability("blink")),
+        reverse_(capability("rev")),
+        setForeground_(capability("setaf")),
+        setBackground_(capability("setab")),
         glyphs_(lineDrawingSet()),
         softBlink_(environmentSays("VEMRA_BLINK", "soft") || capability("blink").empty()),
         palette_({.colours = !environmentSays("NO_COLOR", ""), .blinkAttribute = !softBlink_}) {
@@ -285,6 +297,19 @@ class TerminalScreen::Curses {
     columns_ = COLS;
     resettingBytes_ = bytesResettingTheTerminal();
     composeLeavingBytes();
+    directWritesPossible_ = canWriteDirectly();
+  }
+
+  // Whether a few changed cells can be written without ncurses: the terminal saves and restores
+  // the cursor with its attributes, can be told each attribute the palette uses, and shows them
+  // all together with colours.
+  bool canWriteDirectly() const {
+    constexpr int kAttributesUsed = 4 | 8 | 32;  // reverse, blink, bold in `ncv`'s bits
+    const int noColourVideo = tigetnum("ncv");
+    return !softBlink_ && !saveCursor_.empty() && !restoreCursor_.empty() && !moveCursor_.empty() &&
+           !resetAttributes_.empty() && !bold_.empty() && !blink_.empty() && !reverse_.empty() &&
+           !setForeground_.empty() && !setBackground_.empty() && tigetnum("xmc") <= 0 &&
+           (noColourVideo < 0 || (noColourVideo & kAttributesUsed) == 0);
   }
 
   std::string bytesResettingTheTerminal() const {
@@ -485,6 +510,7 @@ class TerminalScreen::Curses {
     noticeShown_ = false;
     const bool everything = !shown_;
     const bool phaseChanged = softBlink_ && blinkOn != blinkOnShown_;
+    handBackRowsWrittenDirectly(screen);
     for (int row = 0; row < kScreenRows; ++row) {
       const CellRow& cells = screen.cells[row];
       ColumnSpan span = everything ? ColumnSpan::wholeRow() : undrawn[row];
@@ -503,6 +529,102 @@ class TerminalScreen::Curses {
     }
     shown_ = screen;
     blinkOnShown_ = blinkOn;
+  }
+
+  // A few changed cells with nothing else changed: written straight to the terminal in one
+  // write, which ncurses would send in two or more after much more work.
+  bool writesDirectly(const Snapshot& screen, const RowSpans& undrawn) const {
+    constexpr int kMostCells = 32;
+    if (!directWritesPossible_ || noticeShown_ || !shown_ || !shown_->looksLike(screen) ||
+        sizeChanged() || tooSmall()) {
+      return false;
+    }
+    int cells = 0;
+    for (int row = 0; row < kScreenRows; ++row) {
+      const ColumnSpan span = undrawn[static_cast<std::size_t>(row)];
+      for (int column = span.from; column < span.to; ++column) {
+        if (!writableDirectly(
+                screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])) {
+          return false;
+        }
+      }
+      cells += std::max(0, span.to - span.from);
+    }
+    return cells > 0 && cells <= kMostCells;
+  }
+
+  // Glyphs of the line-drawing set and wide characters are left to ncurses.
+  bool writableDirectly(const Cell& cell) const {
+    const TerminalGlyph glyph = glyphs_.of(cell.glyph);
+    return palette_.style(cell.attribute).blank ||
+           (!glyph.lineDrawing && ::wcwidth(glyph.character) == 1);
+  }
+
+  // Between saving the cursor and restoring it, with the attributes, to where ncurses left it, so
+  // that what ncurses knows of the terminal's cursor and attributes still holds. ncurses takes the
+  // rows written for unknown: the next drawing through it draws them whole.
+  void writeDirectly(const Snapshot& screen, const RowSpans& undrawn) {
+    std::string bytes = saveCursor_;
+    for (int row = 0; row < kScreenRows; ++row) {
+      const ColumnSpan span = undrawn[static_cast<std::size_t>(row)];
+      if (span.empty()) {
+        continue;
+      }
+      bytes += tiparm(moveCursor_.c_str(), row, span.from);
+      int attribute = -1;
+      for (int column = span.from; column < span.to; ++column) {
+        const Cell& cell =
+            screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        if (cell.attribute != attribute) {
+          attribute = cell.attribute;
+          bytes += attributeBytes(cell.attribute);
+        }
+        const bool blank = palette_.style(cell.attribute).blank;
+        appendInLocale(bytes, blank ? L' ' : glyphs_.of(cell.glyph).character);
+      }
+      rowsWrittenDirectly_ |= 1U << row;
+    }
+    bytes += restoreCursor_;
+    writeAll(cursesFd_, bytes);
+    shown_ = screen;
+  }
+
+  // What sets a cell's attribute, from whatever the terminal's attributes were.
+  const std::string& attributeBytes(std::uint8_t attribute) {
+    std::string& bytes = attributeBytes_[attribute];
+    if (bytes.empty()) {
+      const CellStyle style = palette_.style(attribute);
+      bytes = resetAttributes_;
+      if ((style.attributes & A_BOLD) != 0) {
+        bytes += bold_;
+      }
+      if ((style.attributes & A_BLINK) != 0) {
+        bytes += blink_;
+      }
+      if ((style.attributes & A_REVERSE) != 0) {
+        bytes += reverse_;
+      }
+      short foreground = 0;
+      short background = 0;
+      if (style.pair != 0 && pair_content(style.pair, &foreground, &background) == OK) {
+        bytes += tiparm(setForeground_.c_str(), foreground);
+        bytes += tiparm(setBackground_.c_str(), background);
+      }
+    }
+    return bytes;
+  }
+
+  // The rows written directly go back into ncurses' window as they are now, and what ncurses
+  // believes the terminal shows of them is thrown away.
+  void handBackRowsWrittenDirectly(const Snapshot& screen) {
+    for (int row = 0; rowsWrittenDirectly_ != 0; ++row) {
+      const std::uint32_t bit = 1U << row;
+      if ((rowsWrittenDirectly_ & bit) != 0) {
+        rowsWrittenDirectly_ &= ~bit;
+        drawRow(row, screen.cells[static_cast<std::size_t>(row)], blinkOnShown_);
+        wredrawln(stdscr, row, 1);
+      }
+    }
   }
 
   bool blinksIn(int row) const { return (blinkingRows_ >> row & 1U) != 0; }
@@ -584,6 +706,17 @@ class TerminalScreen::Curses {
   std::string resetShape_;
   std::string resetCursorColour_;
   std::string eraseBelow_;
+  std::string saveCursor_;
+  std::string restoreCursor_;
+  std::string moveCursor_;
+  std::string bold_;
+  std::string blink_;
+  std::string reverse_;
+  std::string setForeground_;
+  std::string setBackground_;
+  bool directWritesPossible_ = false;
+  std::uint32_t rowsWrittenDirectly_ = 0;        // a bit for each row ncurses must draw whole again
+  std::array<std::string, 256> attributeBytes_;  // by PC attribute, made when first needed
   TerminalGlyphs glyphs_;
   bool softBlink_;  // the program blinks cells: the terminal cannot, or the user asked for it
   Palette palette_;

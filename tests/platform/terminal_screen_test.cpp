@@ -233,6 +233,7 @@ void expectRowsShown(const EmulatedTerminal& terminal, const PcScreen& pc, int f
       ASSERT_EQ(terminal.screen().text(row, column, 1), std::u32string(1, char32_t{cell.glyph}));
       ASSERT_EQ(indexOf(shown.fg), terminalColourOf(cell.attribute & 0x0F));
       ASSERT_EQ(indexOf(shown.bg), terminalColourOf(cell.attribute >> 4 & 7));
+      ASSERT_EQ(shown.attrs.blink != 0, (cell.attribute & 0x80) != 0);
     }
   }
 }
@@ -271,6 +272,20 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
          pc.write(7, 12, "X");
          pc.write(7, 60, "later", 0x0C);
        }},
+      {"a few cells, then back as they were with many more changed",
+       [](PcScreen& pc, TerminalScreen& screen) {
+         const PcScreen before = pc;
+         pc.write(7, 10, "XY", 0x9C);
+         screen.flush(pc.view());
+         pc = before;
+         pc.write(12, 1, std::string(60, '-'), 0x03);
+       }},
+      {"a few cells, then a few others in the same row",
+       [](PcScreen& pc, TerminalScreen& screen) {
+         pc.write(7, 10, "XY", 0x9C);
+         screen.flush(pc.view());
+         pc.write(7, 30, "Z");
+       }},
       {"a change drawn and taken back",
        [](PcScreen& pc, TerminalScreen& screen) {
          const PcScreen before = pc;
@@ -301,6 +316,74 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
     terminal.pump();
     expectRowsShown(terminal, pc, 1, kScreenRows);
   }
+}
+
+// A few changed cells are written without ncurses; they look as ncurses draws them, in every
+// colour mode, and leave the cursor, its mark and the attributes as they were for what ncurses
+// draws next.
+TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
+  struct Mode {
+    const char* term;
+    bool noColour;
+  };
+  const Mode modes[] = {{"xterm-256color", false}, {"xterm", false}, {"xterm-256color", true}};
+  PcScreen written;
+  written.mark = CursorMark::Underline;
+  written.cursorRow = 20;
+  written.cursorColumn = 5;
+  for (int index = 0; index < 24; ++index) {
+    written.write(3, 2 + 3 * index, "A", static_cast<std::uint8_t>(index * 37 + 5));
+  }
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(testing::Message() << mode.term << (mode.noColour ? " NO_COLOR" : ""));
+    ::setenv("TERM", mode.term, 1);
+    if (mode.noColour) {
+      ::setenv("NO_COLOR", "1", 1);
+    }
+    EmulatedTerminal atOnce(25, 80);
+    {
+      TerminalScreen screen(atOnce.programSide());
+      screen.flush(written.view());
+      atOnce.pump();
+    }
+    EmulatedTerminal oneByOne(25, 80);
+    TerminalScreen screen(oneByOne.programSide());
+    PcScreen pc = written;
+    pc.cells = {};
+    screen.flush(pc.view());
+    oneByOne.pump();
+    // Two cells at a time, and the blanks between them: attributes change within one write.
+    for (int column = 2; column < 2 + 3 * 24; column += 6) {
+      pc.write(3, column, "A", written.at(3, column).attribute);
+      pc.write(3, column + 3, "A", written.at(3, column + 3).attribute);
+      screen.flush(pc.view());
+      oneByOne.pump(0ms);
+      EXPECT_EQ(oneByOne.screen().cursor(), (CursorPosition{20, 5}));
+      EXPECT_TRUE(oneByOne.screen().cursorVisible());
+    }
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      SCOPED_TRACE(testing::Message() << "column " << column);
+      const VTermScreenCell expected = atOnce.screen().rawCell(3, column);
+      const VTermScreenCell shown = oneByOne.screen().rawCell(3, column);
+      EXPECT_EQ(oneByOne.screen().text(3, column, 1), atOnce.screen().text(3, column, 1));
+      EXPECT_EQ(indexOf(shown.fg), indexOf(expected.fg));
+      EXPECT_EQ(indexOf(shown.bg), indexOf(expected.bg));
+      EXPECT_EQ(shown.attrs.bold, expected.attrs.bold);
+      EXPECT_EQ(shown.attrs.reverse, expected.attrs.reverse);
+      EXPECT_EQ(shown.attrs.blink, expected.attrs.blink);
+    }
+    // Then ncurses draws on, from the cursor and attributes it left: typing at the cursor.
+    pc.write(20, 5, "typed");
+    pc.cursorColumn = 10;
+    screen.flush(pc.view());
+    oneByOne.pump();
+    EXPECT_EQ(oneByOne.screen().cursor(), (CursorPosition{20, 10}));
+    EXPECT_EQ(oneByOne.screen().text(20, 5, 5), U"typed");
+    EXPECT_EQ(indexOf(oneByOne.screen().rawCell(20, 5).fg), mode.noColour ? -1 : 7);
+    EXPECT_EQ(oneByOne.screen().rawCell(20, 5).attrs.blink, 0U);
+    ::unsetenv("NO_COLOR");
+  }
+  ::setenv("TERM", "xterm-256color", 1);
 }
 
 TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
