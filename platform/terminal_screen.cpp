@@ -570,7 +570,7 @@ class TerminalScreen::Curses {
       if (span.empty()) {
         continue;
       }
-      bytes += tiparm(moveCursor_.c_str(), row, span.from);
+      bytes += cursorMoveTo(row, span.from);
       int attribute = -1;
       for (int column = span.from; column < span.to; ++column) {
         const Cell& cell =
@@ -587,6 +587,15 @@ class TerminalScreen::Curses {
     bytes += restoreCursor_;
     writeAll(cursesFd_, bytes);
     shown_ = screen;
+  }
+
+  // The last move is kept: the clock's digits change at the same place every second.
+  const std::string& cursorMoveTo(int row, int column) {
+    if (lastMove_.first != std::pair{row, column}) {
+      const char* move = tiparm(moveCursor_.c_str(), row, column);
+      lastMove_ = {{row, column}, move != nullptr ? move : ""};
+    }
+    return lastMove_.second;
   }
 
   // What sets a cell's attribute, from whatever the terminal's attributes were.
@@ -717,6 +726,7 @@ class TerminalScreen::Curses {
   bool directWritesPossible_ = false;
   std::uint32_t rowsWrittenDirectly_ = 0;        // a bit for each row ncurses must draw whole again
   std::array<std::string, 256> attributeBytes_;  // by PC attribute, made when first needed
+  std::pair<std::pair<int, int>, std::string> lastMove_{{-1, -1}, {}};  // row and column, bytes
   TerminalGlyphs glyphs_;
   bool softBlink_;  // the program blinks cells: the terminal cannot, or the user asked for it
   Palette palette_;
