@@ -306,10 +306,10 @@ class TerminalScreen::Curses {
   bool canWriteDirectly() const {
     constexpr int kAttributesUsed = 4 | 8 | 32;  // reverse, blink, bold in `ncv`'s bits
     const int noColourVideo = tigetnum("ncv");
-    return !softBlink_ && !saveCursor_.empty() && !restoreCursor_.empty() && !moveCursor_.empty() &&
-           !resetAttributes_.empty() && !bold_.empty() && !blink_.empty() && !reverse_.empty() &&
-           !setForeground_.empty() && !setBackground_.empty() && tigetnum("xmc") <= 0 &&
-           (noColourVideo < 0 || (noColourVideo & kAttributesUsed) == 0);
+    return !saveCursor_.empty() && !restoreCursor_.empty() && !moveCursor_.empty() &&
+           !resetAttributes_.empty() && !bold_.empty() && (softBlink_ || !blink_.empty()) &&
+           !reverse_.empty() && !setForeground_.empty() && !setBackground_.empty() &&
+           tigetnum("xmc") <= 0 && (noColourVideo < 0 || (noColourVideo & kAttributesUsed) == 0);
   }
 
   std::string bytesResettingTheTerminal() const {
@@ -532,11 +532,12 @@ class TerminalScreen::Curses {
   }
 
   // A few changed cells with nothing else changed: written straight to the terminal in one
-  // write, which ncurses would send in two or more after much more work.
+  // write, which ncurses would send in two or more after much more work. Where the program
+  // blinks cells itself, only while none is shown.
   bool writesDirectly(const Snapshot& screen, const RowSpans& undrawn) const {
     constexpr int kMostCells = 32;
     if (!directWritesPossible_ || noticeShown_ || !shown_ || !shown_->looksLike(screen) ||
-        sizeChanged() || tooSmall()) {
+        (softBlink_ && blinkingRows_ != 0) || sizeChanged() || tooSmall()) {
       return false;
     }
     int cells = 0;
@@ -553,8 +554,12 @@ class TerminalScreen::Curses {
     return cells > 0 && cells <= kMostCells;
   }
 
-  // Glyphs of the line-drawing set and wide characters are left to ncurses.
+  // Glyphs of the line-drawing set, wide characters, and cells the program blinks itself are left
+  // to ncurses.
   bool writableDirectly(const Cell& cell) const {
+    if (softBlink_ && blinks(cell)) {
+      return false;
+    }
     const TerminalGlyph glyph = glyphs_.of(cell.glyph);
     return palette_.style(cell.attribute).blank ||
            (!glyph.lineDrawing && ::wcwidth(glyph.character) == 1);

@@ -325,8 +325,12 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
   struct Mode {
     const char* term;
     bool noColour;
+    bool softBlink;
   };
-  const Mode modes[] = {{"xterm-256color", false}, {"xterm", false}, {"xterm-256color", true}};
+  const Mode modes[] = {{"xterm-256color", false, false},
+                        {"xterm", false, false},
+                        {"xterm-256color", true, false},
+                        {"xterm-256color", false, true}};
   PcScreen written;
   written.mark = CursorMark::Underline;
   written.cursorRow = 20;
@@ -335,10 +339,14 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
     written.write(3, 2 + 3 * index, "A", static_cast<std::uint8_t>(index * 37 + 5));
   }
   for (const Mode& mode : modes) {
-    SCOPED_TRACE(testing::Message() << mode.term << (mode.noColour ? " NO_COLOR" : ""));
+    SCOPED_TRACE(testing::Message() << mode.term << (mode.noColour ? " NO_COLOR" : "")
+                                    << (mode.softBlink ? " soft blink" : ""));
     ::setenv("TERM", mode.term, 1);
     if (mode.noColour) {
       ::setenv("NO_COLOR", "1", 1);
+    }
+    if (mode.softBlink) {
+      ::setenv("VEMRA_BLINK", "soft", 1);
     }
     EmulatedTerminal atOnce(25, 80);
     {
@@ -365,7 +373,10 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
       SCOPED_TRACE(testing::Message() << "column " << column);
       const VTermScreenCell expected = atOnce.screen().rawCell(3, column);
       const VTermScreenCell shown = oneByOne.screen().rawCell(3, column);
-      EXPECT_EQ(oneByOne.screen().text(3, column, 1), atOnce.screen().text(3, column, 1));
+      // Where the program blinks cells itself, the two may show different phases.
+      if (!mode.softBlink || (written.at(3, column).attribute & 0x80) == 0) {
+        EXPECT_EQ(oneByOne.screen().text(3, column, 1), atOnce.screen().text(3, column, 1));
+      }
       EXPECT_EQ(indexOf(shown.fg), indexOf(expected.fg));
       EXPECT_EQ(indexOf(shown.bg), indexOf(expected.bg));
       EXPECT_EQ(shown.attrs.bold, expected.attrs.bold);
@@ -382,6 +393,7 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
     EXPECT_EQ(indexOf(oneByOne.screen().rawCell(20, 5).fg), mode.noColour ? -1 : 7);
     EXPECT_EQ(oneByOne.screen().rawCell(20, 5).attrs.blink, 0U);
     ::unsetenv("NO_COLOR");
+    ::unsetenv("VEMRA_BLINK");
   }
   ::setenv("TERM", "xterm-256color", 1);
 }
