@@ -412,6 +412,10 @@ ThroughputFigures measureThroughput(const Setup& setup) {
     figures.floorRealClock_s = floorWall;
     figures.vemraRealClockCpu_s = vemraCpu;
     figures.floorRealClockCpu_s = floorCpu;
+    RunOptions wrapped = vemraOptions(setup, "today1m");
+    wrapped.fakeTimeLibrary = setup.fakeTimeLibrary;
+    wrapped.fakeStart = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    figures.vemraRealClockWrapped_s = std::get<0>(timeVemra(wrapped));
   }
 
   const auto timeTool = [&](const fs::path& tool, std::vector<std::string> arguments) {

@@ -64,6 +64,9 @@ struct ThroughputFigures {
   std::optional<double> floorRealClock_s;
   std::optional<double> vemraRealClockCpu_s;  // user + system time of the same runs
   std::optional<double> floorRealClockCpu_s;
+  // The real-clock run again with libfaketime wrapping the clock at the real date: what the
+  // wrapping of a million clock readings costs, apart from the file.
+  std::optional<double> vemraRealClockWrapped_s;
   double cat_s = 0;
   double wc_s = 0;
 };

@@ -276,12 +276,14 @@ int main(int argc, char** argv) {
         return *std::min_element(values.begin(), values.end());
       };
       const auto addPass = [&](const std::string& clock, const std::vector<double>& vemra,
-                               const std::vector<double>& floor) {
+                               const std::vector<double>& floor, bool withGoal) {
+        const double goal = withGoal ? 1.5 + 1e-9 : 1e9;
+        const std::string goalText = withGoal ? "<= 1.5" : "";
         rows.push_back(
             timedRow("1,000,000 records: vemra run, " + clock + " (s)", vemra, 3, 1e9, ""));
         rows.back().reference = "floor " + number(summarise(floor).median, 3);
         rows.push_back(singleRow("1,000,000 records: vemra / floor, best runs, " + clock,
-                                 best(vemra) / best(floor), 2, 1.5 + 1e-9, "<= 1.5"));
+                                 best(vemra) / best(floor), 2, goal, goalText));
         rows.back().reference =
             "best " + number(best(vemra), 3) + " s / " + number(best(floor), 3) + " s";
         // The floor has no start-up tones; vemra's run waits out the first before its title.
@@ -289,14 +291,14 @@ int main(int argc, char** argv) {
         const double pass_s = best(vemra) - firstTone_s;
         rows.push_back(
             singleRow("1,000,000 records: (vemra less the first tone) / floor, best runs, " + clock,
-                      pass_s / best(floor), 2, 1.5 + 1e-9, "<= 1.5"));
+                      pass_s / best(floor), 2, goal, goalText));
         rows.back().reference =
             "best " + number(pass_s, 3) + " s / " + number(best(floor), 3) + " s";
       };
       if (std::all_of(results.begin(), results.end(),
                       [](const ThroughputFigures& f) { return f.vemraRealClock_s.has_value(); })) {
         addPass("real clock", value([](const ThroughputFigures& f) { return *f.vemraRealClock_s; }),
-                value([](const ThroughputFigures& f) { return *f.floorRealClock_s; }));
+                value([](const ThroughputFigures& f) { return *f.floorRealClock_s; }), true);
         // CPU time is less moved by a busy machine than wall time; for reading beside it.
         const auto vemraCpu =
             value([](const ThroughputFigures& f) { return *f.vemraRealClockCpu_s; });
@@ -306,9 +308,20 @@ int main(int argc, char** argv) {
                                  best(vemraCpu) / best(floorCpu), 2, 1e9, ""));
         rows.back().reference =
             "best " + number(best(vemraCpu), 3) + " s / " + number(best(floorCpu), 3) + " s";
+        const auto wrapped =
+            value([](const ThroughputFigures& f) { return *f.vemraRealClockWrapped_s; });
+        const double unwrapped =
+            best(value([](const ThroughputFigures& f) { return *f.vemraRealClock_s; }));
+        rows.push_back(
+            timedRow("1,000,000 records: vemra run, real clock wrapped by libfaketime (s)", wrapped,
+                     3, 1e9, ""));
+        rows.back().reference =
+            "best runs differ by " + number(best(wrapped) - unwrapped, 3) + " s";
       }
+      // libfaketime wraps each of the million clock readings the run makes, and the floor makes
+      // one: these rows measure the wrapping as much as the program, and carry no goal.
       addPass("faked clock", value([](const ThroughputFigures& f) { return f.vemra_s; }),
-              value([](const ThroughputFigures& f) { return f.floor_s; }));
+              value([](const ThroughputFigures& f) { return f.floor_s; }), false);
       rows.push_back(timedRow("1,000,000 records: terminal output (KiB)",
                               value([](const ThroughputFigures& f) { return f.outputKibibytes; }),
                               1, 16.0, "< 16"));
