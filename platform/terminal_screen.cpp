@@ -72,13 +72,21 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-void appendInLocale(std::string& text, wchar_t character) {
+// Nothing when the locale has no such character.
+bool appendInLocale(std::string& text, wchar_t character) {
   std::array<char, MB_LEN_MAX> bytes{};
   std::mbstate_t state{};
   const std::size_t length = std::wcrtomb(bytes.data(), character, &state);
-  if (length != static_cast<std::size_t>(-1)) {
-    text.append(bytes.data(), length);
+  if (length == static_cast<std::size_t>(-1)) {
+    return false;
   }
+  text.append(bytes.data(), length);
+  return true;
+}
+
+bool inLocale(wchar_t character) {
+  std::string ignored;
+  return appendInLocale(ignored, character);
 }
 
 // A terminfo string without its padding specifications ("$<5>"), which only tputs understands.
@@ -562,7 +570,7 @@ class TerminalScreen::Curses {
     }
     const TerminalGlyph glyph = glyphs_.of(cell.glyph);
     return palette_.style(cell.attribute).blank ||
-           (!glyph.lineDrawing && ::wcwidth(glyph.character) == 1);
+           (!glyph.lineDrawing && ::wcwidth(glyph.character) == 1 && inLocale(glyph.character));
   }
 
   // Between saving the cursor and restoring it, with the attributes, to where ncurses left it, so
@@ -589,7 +597,8 @@ class TerminalScreen::Curses {
       }
       rowsWrittenDirectly_ |= 1U << row;
     }
-    bytes += restoreCursor_;
+    // Also reset here, for a terminal whose restoring leaves the attributes as they are.
+    bytes += resetAttributes_ + restoreCursor_;
     writeAll(cursesFd_, bytes);
     shown_ = screen;
   }

@@ -18,8 +18,10 @@ namespace vemra::platform {
 // the locale's character set (terminal_glyphs.h) and every cell in its PC colours (black
 // backgrounds painted, not left to the terminal's default); what lies beyond it takes the border
 // colour. A terminal smaller than 80x25 shows a one-line notice instead until it grows. Only
-// changed cells are sent. The terminal's alternate screen is never used, so what the screen shows
-// stays on the terminal after the program.
+// changed cells are sent; when no more than a few changed and nothing else did (the clock at an
+// idle wait), they go straight to the terminal in one write, between saving and restoring its
+// cursor, where its terminfo can do that. The terminal's alternate screen is never used, so what
+// the screen shows stays on the terminal after the program.
 //
 // With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is
 // set: bright colours show as bold. Blinking cells blink by the terminal's own blink attribute;
