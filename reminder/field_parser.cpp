@@ -30,11 +30,13 @@ class FieldParser::ByteSet {
     bool asciiBefore;
   };
 
-  // The bytes given, none of them 26, and byte 26, since nothing reads past it.
-  explicit ByteSet(std::string_view bytes) {
+  // The bytes of a literal of exactly Count bytes (its terminator left out), none of them 26, and
+  // byte 26, since nothing reads past it.
+  template <std::size_t Size>
+  requires(Size == Count + 1) explicit ByteSet(const char (&bytes)[Size]) {
     members_[static_cast<unsigned char>(kDataEndMark)] = true;
-    for (const char byte : bytes) {
-      members_[static_cast<unsigned char>(byte)] = true;
+    for (std::size_t i = 0; i < Count; ++i) {
+      members_[static_cast<unsigned char>(bytes[i])] = true;
     }
 #if defined(__SSE2__)
     patterns_[0] = _mm_set1_epi8(kDataEndMark);
@@ -161,12 +163,12 @@ class FieldParser::FieldText {
 };
 
 // A quoted field's text stops at its closing quote or at a byte 0 to drop.
-const FieldParser::ByteSet<2> FieldParser::kQuotedStops{std::string_view("\"\0", 2)};
+const FieldParser::ByteSet<2> FieldParser::kQuotedStops{"\"\0"};
 // A run of an unquoted field stops at a field end or at a byte 0 to drop.
-const FieldParser::ByteSet<4> FieldParser::kUnquotedStops{std::string_view(",\r\n\0", 4)};
+const FieldParser::ByteSet<4> FieldParser::kUnquotedStops{",\r\n\0"};
 // The same, and the quote that ends the text of an unquoted field that begins with a quote.
-const FieldParser::ByteSet<5> FieldParser::kInnerQuoteStops{std::string_view(",\r\n\0\"", 5)};
-const FieldParser::ByteSet<3> FieldParser::kFieldEnds{std::string_view(",\r\n")};
+const FieldParser::ByteSet<5> FieldParser::kInnerQuoteStops{",\r\n\0\""};
+const FieldParser::ByteSet<3> FieldParser::kFieldEnds{",\r\n"};
 
 void FieldParser::restart() {
   block_ = {};
