@@ -41,7 +41,7 @@ class Console {
 
   void clearScreen();
   // A listing sets the colours in force again for nearly every record: that costs a comparison.
-  // A border given always reaches the screen sink, as a change.
+  // A border given always counts as a change of the screen, even when it is the border in force.
   void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt,
                 std::optional<int> border = std::nullopt) {
     if (border || !screen_.keepsColours(foreground, background, border)) {

@@ -59,7 +59,8 @@ class ScreenSink {
  public:
   virtual ~ScreenSink() = default;
   // Whether the next change is to reach changed(); ask it at every change. A sink that looks at
-  // changes only every so often passes the others over (passOver()), which costs no call.
+  // changes only every so often passes the others over (passOver()), which costs no call: the
+  // count is kept here, in the interface, so that the caller steps it without a virtual call.
   bool takesChange() {
     if (changesToPassOver_ == 0) {
       return true;

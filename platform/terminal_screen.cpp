@@ -59,17 +59,19 @@ bool blinks(const Cell& cell) {
   return (cell.attribute & 0x80) != 0;
 }
 
-void writeAll(int fd, std::string_view bytes) {
+// Whether every byte was written.
+bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
     if (written <= 0) {
-      return;
+      return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
 }
 
 // Nothing when the locale has no such character.
@@ -293,6 +295,7 @@ class TerminalScreen::Curses {
         reverse_(capability("rev")),
         setForeground_(capability("setaf")),
         setBackground_(capability("setab")),
+        originalColours_(capability("op")),
         glyphs_(lineDrawingSet()),
         softBlink_(environmentSays("VEMRA_BLINK", "soft") || capability("blink").empty()),
         palette_({.colours = !environmentSays("NO_COLOR", ""), .blinkAttribute = !softBlink_}) {
@@ -315,9 +318,9 @@ class TerminalScreen::Curses {
     constexpr int kAttributesUsed = 4 | 8 | 32;  // reverse, blink, bold in `ncv`'s bits
     const int noColourVideo = tigetnum("ncv");
     return !saveCursor_.empty() && !restoreCursor_.empty() && !moveCursor_.empty() &&
-           !resetAttributes_.empty() && !bold_.empty() && (softBlink_ || !blink_.empty()) &&
-           !reverse_.empty() && !setForeground_.empty() && !setBackground_.empty() &&
-           tigetnum("xmc") <= 0 && (noColourVideo < 0 || (noColourVideo & kAttributesUsed) == 0);
+           !resetAttributes_.empty() && !bold_.empty() && !reverse_.empty() &&
+           !setForeground_.empty() && !setBackground_.empty() && tigetnum("xmc") <= 0 &&
+           (noColourVideo < 0 || (noColourVideo & kAttributesUsed) == 0);
   }
 
   std::string bytesResettingTheTerminal() const {
@@ -548,6 +551,9 @@ class TerminalScreen::Curses {
         (softBlink_ && blinkingRows_ != 0) || sizeChanged() || tooSmall()) {
       return false;
     }
+    if (undrawn[static_cast<std::size_t>(kScreenRows - 1)].to >= kScreenColumns) {
+      return false;  // the last cell: on some terminals, writing it scrolls the screen
+    }
     int cells = 0;
     for (int row = 0; row < kScreenRows; ++row) {
       const ColumnSpan span = undrawn[static_cast<std::size_t>(row)];
@@ -597,10 +603,16 @@ class TerminalScreen::Curses {
       }
       rowsWrittenDirectly_ |= 1U << row;
     }
-    // Also reset here, for a terminal whose restoring leaves the attributes as they are.
-    bytes += resetAttributes_ + restoreCursor_;
-    writeAll(cursesFd_, bytes);
-    shown_ = screen;
+    // Also reset here, colours included, for a terminal whose restoring leaves the attributes as
+    // they are.
+    bytes += resetAttributes_ + originalColours_ + restoreCursor_;
+    if (writeAll(cursesFd_, bytes)) {
+      shown_ = screen;
+    } else {
+      // Cut off: neither the cursor nor what the terminal shows is known any more.
+      clearok(curscr, TRUE);
+      shown_.reset();
+    }
   }
 
   // The last move is kept: the clock's digits change at the same place every second.
@@ -737,6 +749,7 @@ class TerminalScreen::Curses {
   std::string reverse_;
   std::string setForeground_;
   std::string setBackground_;
+  std::string originalColours_;
   bool directWritesPossible_ = false;
   std::uint32_t rowsWrittenDirectly_ = 0;        // a bit for each row ncurses must draw whole again
   std::array<std::string, 256> attributeBytes_;  // by PC attribute, made when first needed

@@ -318,6 +318,30 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
   }
 }
 
+// The last cell of the last row is left to ncurses, which knows how to write it without the
+// terminal scrolling; the cell beside it may be written straight.
+TEST_F(TerminalScreenTest, TheScreensLastCellIsNeverWrittenStraight) {
+  EmulatedTerminal terminal(25, 80);
+  TerminalScreen screen(terminal.programSide());
+  PcScreen pc;
+  pc.write(1, 1, "start");
+  screen.flush(pc.view());
+  terminal.pump();
+  const struct {
+    int column;
+    bool straight;
+  } cases[] = {{79, true}, {80, false}};
+  for (const auto& [column, straight] : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << column);
+    pc.write(25, column, "Z", 0x1E);
+    screen.flush(pc.view());
+    const std::string bytes = terminal.pump();
+    EXPECT_EQ(bytes.starts_with("\0337"), straight) << bytes;
+    EXPECT_EQ(terminal.screen().text(25, column, 1), U"Z");
+    EXPECT_EQ(terminal.screen().text(1, 1, 5), U"start") << "the screen scrolled";
+  }
+}
+
 // A few changed cells are written without ncurses; they look as ncurses draws them, in every
 // colour mode, and leave the cursor, its mark and the attributes as they were for what ncurses
 // draws next.
@@ -365,7 +389,11 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
       pc.write(3, column, "A", written.at(3, column).attribute);
       pc.write(3, column + 3, "A", written.at(3, column + 3).attribute);
       screen.flush(pc.view());
-      oneByOne.pump(0ms);
+      const std::string bytes = oneByOne.pump(0ms);
+      if (!mode.softBlink) {
+        // Written straight: between saving the cursor and restoring it, which ncurses never uses.
+        EXPECT_TRUE(bytes.starts_with("\0337") && bytes.ends_with("\0338")) << bytes;
+      }
       EXPECT_EQ(oneByOne.screen().cursor(), (CursorPosition{20, 5}));
       EXPECT_TRUE(oneByOne.screen().cursorVisible());
     }
