@@ -2,6 +2,8 @@
 // terminfo header defines macros under everyday names such as `lines` and `columns`.
 #pragma once
 
+#include <string>
+
 namespace vemra::platform {
 
 enum class TerminalKind {
@@ -13,5 +15,9 @@ enum class TerminalKind {
 // Asked before ncurses' newterm(), which loses the memory it set up when the description is
 // missing; the terminfo look-up finds that out and gives back all it took.
 TerminalKind kindOfTerminal(int terminalFd);
+
+// A string capability of the description in force (ncurses' current terminal), without its
+// padding specifications ("$<5>"), which only tputs understands; empty when it has none.
+std::string capability(const char* name);
 
 }  // namespace vemra::platform

@@ -156,4 +156,20 @@ TerminalGlyphs::TerminalGlyphs(std::string_view lineDrawingSet)
   }
 }
 
+bool appendInLocale(std::string& text, wchar_t character) {
+  std::array<char, MB_LEN_MAX> bytes{};
+  std::mbstate_t state{};
+  const std::size_t length = std::wcrtomb(bytes.data(), character, &state);
+  if (length == static_cast<std::size_t>(-1)) {
+    return false;
+  }
+  text.append(bytes.data(), length);
+  return true;
+}
+
+bool inLocale(wchar_t character) {
+  std::string ignored;
+  return appendInLocale(ignored, character);
+}
+
 }  // namespace vemra::platform

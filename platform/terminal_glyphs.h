@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vemra::platform {
@@ -35,5 +36,10 @@ class TerminalGlyphs {
 // The printable ASCII character that stands in for a code page 437 glyph where nothing better can
 // be shown: the letter without its accent, '+' for a box corner, '#' for a block.
 char asciiStandIn(std::uint8_t cp437);
+
+// Appends the character in the locale's character set; false, with nothing appended, when the
+// locale has no such character.
+bool appendInLocale(std::string& text, wchar_t character);
+bool inLocale(wchar_t character);
 
 }  // namespace vemra::platform

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/curses_palette.h"
+#include "platform/terminal_cell_writes.h"
 #include "platform/terminal_description.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_session.h"
@@ -72,41 +73,6 @@ bool writeAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
-}
-
-// Nothing when the locale has no such character.
-bool appendInLocale(std::string& text, wchar_t character) {
-  std::array<char, MB_LEN_MAX> bytes{};
-  std::mbstate_t state{};
-  const std::size_t length = std::wcrtomb(bytes.data(), character, &state);
-  if (length == static_cast<std::size_t>(-1)) {
-    return false;
-  }
-  text.append(bytes.data(), length);
-  return true;
-}
-
-bool inLocale(wchar_t character) {
-  std::string ignored;
-  return appendInLocale(ignored, character);
-}
-
-// A terminfo string without its padding specifications ("$<5>"), which only tputs understands.
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
-    return {};
-  }
-  std::string text;
-  for (std::string_view rest = value; !rest.empty();) {
-    if (rest.starts_with("$<") && rest.find('>') != std::string_view::npos) {
-      rest.remove_prefix(rest.find('>') + 1);
-    } else {
-      text += rest.front();
-      rest.remove_prefix(1);
-    }
-  }
-  return text;
 }
 
 void removeFirst(std::string& text, const std::string& part) {
@@ -287,18 +253,10 @@ class TerminalScreen::Curses {
         resetShape_(capability("Se")),
         resetCursorColour_(capability("Cr")),
         eraseBelow_(capability("ed")),
-        saveCursor_(capability("sc")),
-        restoreCursor_(capability("rc")),
-        moveCursor_(capability("cup")),
-        bold_(capability("bold")),
-        blink_(capability("blink")),
-        reverse_(capability("rev")),
-        setForeground_(capability("setaf")),
-        setBackground_(capability("setab")),
-        originalColours_(capability("op")),
         glyphs_(lineDrawingSet()),
         softBlink_(environmentSays("VEMRA_BLINK", "soft") || capability("blink").empty()),
-        palette_({.colours = !environmentSays("NO_COLOR", ""), .blinkAttribute = !softBlink_}) {
+        palette_({.colours = !environmentSays("NO_COLOR", ""), .blinkAttribute = !softBlink_}),
+        cellWrites_(palette_, glyphs_, softBlink_) {
     passOnInitialisationWithoutAlternateScreen();
     typeahead(-1);  // never cut an update short because keys are waiting
     // Cells that ncurses clears itself get white on black too, not the terminal's default.
@@ -308,19 +266,6 @@ class TerminalScreen::Curses {
     columns_ = COLS;
     resettingBytes_ = bytesResettingTheTerminal();
     composeLeavingBytes();
-    directWritesPossible_ = canWriteDirectly();
-  }
-
-  // Whether a few changed cells can be written without ncurses: the terminal saves and restores
-  // the cursor with its attributes, can be told each attribute the palette uses, and shows them
-  // all together with colours.
-  bool canWriteDirectly() const {
-    constexpr int kAttributesUsed = 4 | 8 | 32;  // reverse, blink, bold in `ncv`'s bits
-    const int noColourVideo = tigetnum("ncv");
-    return !saveCursor_.empty() && !restoreCursor_.empty() && !moveCursor_.empty() &&
-           !resetAttributes_.empty() && !bold_.empty() && !reverse_.empty() &&
-           !setForeground_.empty() && !setBackground_.empty() && tigetnum("xmc") <= 0 &&
-           (noColourVideo < 0 || (noColourVideo & kAttributesUsed) == 0);
   }
 
   std::string bytesResettingTheTerminal() const {
@@ -547,7 +492,7 @@ class TerminalScreen::Curses {
   // blinks cells itself, only while none is shown.
   bool writesDirectly(const Snapshot& screen, const RowSpans& undrawn) const {
     constexpr int kMostCells = 32;
-    if (!directWritesPossible_ || noticeShown_ || !shown_ || !shown_->looksLike(screen) ||
+    if (!cellWrites_.possible() || noticeShown_ || !shown_ || !shown_->looksLike(screen) ||
         (softBlink_ && blinkingRows_ != 0) || sizeChanged() || tooSmall()) {
       return false;
     }
@@ -558,7 +503,7 @@ class TerminalScreen::Curses {
     for (int row = 0; row < kScreenRows; ++row) {
       const ColumnSpan span = undrawn[static_cast<std::size_t>(row)];
       for (int column = span.from; column < span.to; ++column) {
-        if (!writableDirectly(
+        if (!cellWrites_.writable(
                 screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])) {
           return false;
         }
@@ -568,85 +513,20 @@ class TerminalScreen::Curses {
     return cells > 0 && cells <= kMostCells;
   }
 
-  // Glyphs of the line-drawing set, wide characters, and cells the program blinks itself are left
-  // to ncurses.
-  bool writableDirectly(const Cell& cell) const {
-    if (softBlink_ && blinks(cell)) {
-      return false;
-    }
-    const TerminalGlyph glyph = glyphs_.of(cell.glyph);
-    return palette_.style(cell.attribute).blank ||
-           (!glyph.lineDrawing && ::wcwidth(glyph.character) == 1 && inLocale(glyph.character));
-  }
-
-  // Between saving the cursor and restoring it, with the attributes, to where ncurses left it, so
-  // that what ncurses knows of the terminal's cursor and attributes still holds. ncurses takes the
-  // rows written for unknown: the next drawing through it draws them whole.
+  // ncurses takes the rows written for unknown: the next drawing through it draws them whole.
   void writeDirectly(const Snapshot& screen, const RowSpans& undrawn) {
-    std::string bytes = saveCursor_;
     for (int row = 0; row < kScreenRows; ++row) {
-      const ColumnSpan span = undrawn[static_cast<std::size_t>(row)];
-      if (span.empty()) {
-        continue;
+      if (!undrawn[static_cast<std::size_t>(row)].empty()) {
+        rowsWrittenDirectly_ |= 1U << row;
       }
-      bytes += cursorMoveTo(row, span.from);
-      int attribute = -1;
-      for (int column = span.from; column < span.to; ++column) {
-        const Cell& cell =
-            screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-        if (cell.attribute != attribute) {
-          attribute = cell.attribute;
-          bytes += attributeBytes(cell.attribute);
-        }
-        const bool blank = palette_.style(cell.attribute).blank;
-        appendInLocale(bytes, blank ? L' ' : glyphs_.of(cell.glyph).character);
-      }
-      rowsWrittenDirectly_ |= 1U << row;
     }
-    // Also reset here, colours included, for a terminal whose restoring leaves the attributes as
-    // they are.
-    bytes += resetAttributes_ + originalColours_ + restoreCursor_;
-    if (writeAll(cursesFd_, bytes)) {
+    if (writeAll(cursesFd_, cellWrites_.bytesFor(screen.cells, undrawn))) {
       shown_ = screen;
     } else {
       // Cut off: neither the cursor nor what the terminal shows is known any more.
       clearok(curscr, TRUE);
       shown_.reset();
     }
-  }
-
-  // The last move is kept: the clock's digits change at the same place every second.
-  const std::string& cursorMoveTo(int row, int column) {
-    if (lastMove_.first != std::pair{row, column}) {
-      const char* move = tiparm(moveCursor_.c_str(), row, column);
-      lastMove_ = {{row, column}, move != nullptr ? move : ""};
-    }
-    return lastMove_.second;
-  }
-
-  // What sets a cell's attribute, from whatever the terminal's attributes were.
-  const std::string& attributeBytes(std::uint8_t attribute) {
-    std::string& bytes = attributeBytes_[attribute];
-    if (bytes.empty()) {
-      const CellStyle style = palette_.style(attribute);
-      bytes = resetAttributes_;
-      if ((style.attributes & A_BOLD) != 0) {
-        bytes += bold_;
-      }
-      if ((style.attributes & A_BLINK) != 0) {
-        bytes += blink_;
-      }
-      if ((style.attributes & A_REVERSE) != 0) {
-        bytes += reverse_;
-      }
-      short foreground = 0;
-      short background = 0;
-      if (style.pair != 0 && pair_content(style.pair, &foreground, &background) == OK) {
-        bytes += tiparm(setForeground_.c_str(), foreground);
-        bytes += tiparm(setBackground_.c_str(), background);
-      }
-    }
-    return bytes;
   }
 
   // The rows written directly go back into ncurses' window as they are now, and what ncurses
@@ -741,22 +621,11 @@ class TerminalScreen::Curses {
   std::string resetShape_;
   std::string resetCursorColour_;
   std::string eraseBelow_;
-  std::string saveCursor_;
-  std::string restoreCursor_;
-  std::string moveCursor_;
-  std::string bold_;
-  std::string blink_;
-  std::string reverse_;
-  std::string setForeground_;
-  std::string setBackground_;
-  std::string originalColours_;
-  bool directWritesPossible_ = false;
-  std::uint32_t rowsWrittenDirectly_ = 0;        // a bit for each row ncurses must draw whole again
-  std::array<std::string, 256> attributeBytes_;  // by PC attribute, made when first needed
-  std::pair<std::pair<int, int>, std::string> lastMove_{{-1, -1}, {}};  // row and column, bytes
+  std::uint32_t rowsWrittenDirectly_ = 0;  // a bit for each row ncurses must draw whole again
   TerminalGlyphs glyphs_;
   bool softBlink_;  // the program blinks cells: the terminal cannot, or the user asked for it
   Palette palette_;
+  TerminalCellWrites cellWrites_;
   int lines_ = 0;
   int columns_ = 0;
   // What the terminal shows besides the cells; none when that is unknown. Its cells are those of
