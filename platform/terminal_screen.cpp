@@ -56,6 +56,11 @@ bool isBlankRow(const CellRow& cells) {
   return std::ranges::all_of(cells, isBlank);
 }
 
+// The row's bit in a set of rows, when the row has text.
+std::uint32_t bitIfText(const CellRow& cells, int row) {
+  return isBlankRow(cells) ? 0U : 1U << row;
+}
+
 bool blinks(const Cell& cell) {
   return (cell.attribute & 0x80) != 0;
 }
@@ -687,40 +692,47 @@ std::chrono::nanoseconds TerminalScreen::frameClockNow() {
 
 // Only the cells that changed are copied, and their spans noted for the drawing.
 void TerminalScreen::take(const ScreenView& view) {
-  const auto withText = [](const CellRow& cells, int row) {
-    return isBlankRow(cells) ? 0U : 1U << row;
-  };
-  if (!latest_) {
-    latest_.emplace();
-    for (int row = 0; row < kScreenRows; ++row) {
-      latest_->cells[static_cast<std::size_t>(row)] = view.row(row);
-      rowsWithText_ |= withText(view.row(row), row);
-    }
-    undrawn_.fill(ColumnSpan::wholeRow());
+  if (latest_) {
+    takeChanges(view);
   } else {
-    RowSpans changes;
-    std::uint32_t rowsWithText = rowsWithText_;
-    for (int row = 0; row < kScreenRows; ++row) {
-      const std::size_t index = static_cast<std::size_t>(row);
-      changes[index] = differingSpan(latest_->cells[index], view.row(row));
-      if (!changes[index].empty()) {
-        rowsWithText = (rowsWithText & ~(1U << row)) | withText(view.row(row), row);
-      }
-    }
-    if (rowsWithText == 0 && rowsWithText_ != 0) {
-      lastWithText_ = latest_->cells;
-    }
-    rowsWithText_ = rowsWithText;
-    for (int row = 0; row < kScreenRows; ++row) {
-      const ColumnSpan change = changes[static_cast<std::size_t>(row)];
-      if (!change.empty()) {
-        std::copy(view.row(row).begin() + change.from, view.row(row).begin() + change.to,
-                  latest_->cells[static_cast<std::size_t>(row)].begin() + change.from);
-        undrawn_[static_cast<std::size_t>(row)].include(change);
-      }
-    }
+    takeWhole(view);
   }
   static_cast<CursorAndBorder&>(*latest_) = cursorAndBorderOf(view);
+}
+
+void TerminalScreen::takeWhole(const ScreenView& view) {
+  latest_.emplace();
+  for (int row = 0; row < kScreenRows; ++row) {
+    latest_->cells[static_cast<std::size_t>(row)] = view.row(row);
+    rowsWithText_ |= bitIfText(view.row(row), row);
+  }
+  undrawn_.fill(ColumnSpan::wholeRow());
+}
+
+// Only the span of each row from its first changed cell to its last is copied, and kept as still
+// to be drawn. A screen that is cleared keeps the last one that had text, for the text report.
+void TerminalScreen::takeChanges(const ScreenView& view) {
+  RowSpans changes;
+  std::uint32_t rowsWithText = rowsWithText_;
+  for (int row = 0; row < kScreenRows; ++row) {
+    const std::size_t index = static_cast<std::size_t>(row);
+    changes[index] = differingSpan(latest_->cells[index], view.row(row));
+    if (!changes[index].empty()) {
+      rowsWithText = (rowsWithText & ~(1U << row)) | bitIfText(view.row(row), row);
+    }
+  }
+  if (rowsWithText == 0 && rowsWithText_ != 0) {
+    lastWithText_ = latest_->cells;
+  }
+  rowsWithText_ = rowsWithText;
+  for (int row = 0; row < kScreenRows; ++row) {
+    const ColumnSpan change = changes[static_cast<std::size_t>(row)];
+    if (!change.empty()) {
+      std::copy(view.row(row).begin() + change.from, view.row(row).begin() + change.to,
+                latest_->cells[static_cast<std::size_t>(row)].begin() + change.from);
+      undrawn_[static_cast<std::size_t>(row)].include(change);
+    }
+  }
 }
 
 void TerminalScreen::changed(const ScreenView& view) {

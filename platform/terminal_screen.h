@@ -120,6 +120,8 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   static CursorAndBorder cursorAndBorderOf(const ScreenView& view);
   static std::chrono::nanoseconds frameClockNow();
   void take(const ScreenView& view);
+  void takeWhole(const ScreenView& view);
+  void takeChanges(const ScreenView& view);
   void render();
   void writeText(const CellGrid& cells) const;
   void holdLeavingBytes(const std::string& bytes);

@@ -352,15 +352,25 @@ inline std::optional<FieldParser::Bytes> FieldParser::takePlainField(std::string
   if (kept - position_ > kLongestField) {
     return std::nullopt;
   }
-  const std::size_t length = kept - position_;
+  copyHeldBytes(field, kept - position_);
+  position_ = stop.at;
+  takePlainFieldEnd();
+  return stop.asciiBefore ? Bytes::AsciiOnly : Bytes::Any;
+}
+
+// The next `length` bytes of the block, from the position on, into `field`.
+inline void FieldParser::copyHeldBytes(std::string& field, std::size_t length) const {
   if (field.size() == length) {
     // Date fields all have the length of the last one: their bytes are copied over in place.
     std::memcpy(field.data(), block_.data() + position_, length);
   } else {
     field.assign(block_.data() + position_, length);
   }
-  position_ = stop.at;
-  // The stop is a comma, a line end or byte 26; the partner of a line end may be in the next block.
+}
+
+// At a plain field's stop: a comma, a line end or byte 26, which is left for the end of the data.
+// The partner of a line end may be in the next block.
+inline void FieldParser::takePlainFieldEnd() {
   const char end = block_[position_];
   if (end != kDataEndMark) {
     takeByte();
@@ -368,7 +378,6 @@ inline std::optional<FieldParser::Bytes> FieldParser::takePlainField(std::string
       takeLinePartner(end);
     }
   }
-  return stop.asciiBefore ? Bytes::AsciiOnly : Bytes::Any;
 }
 
 // Bytes up to a comma, a line end or the end of the data, trimmed of spaces and tabs at the start

@@ -81,6 +81,8 @@ class FieldParser {
   void discardUntilFieldEnd();
   void readQuotedField(FieldText& text);
   std::optional<Bytes> takePlainField(std::string& field);
+  void copyHeldBytes(std::string& field, std::size_t length) const;
+  void takePlainFieldEnd();
   void readAnyField(std::string& field);
   void readUnquotedField(FieldText& text);
   void readTextAfterInnerQuote(FieldText& text);
