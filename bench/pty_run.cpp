@@ -10,7 +10,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "tests/support/fake_clock.h"
+#include "tests/support/libfaketime.h"
 
 namespace bench {
 

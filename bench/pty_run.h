@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/pseudo_terminal.h"
-#include "tests/support/terminal_emulator.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/vterm_screen.h"
 
 namespace bench {
 
@@ -90,14 +90,14 @@ class PtyRun {
   bool readOnce(Clock::time_point until);
   void forgetFakeClock() const;
 
-  vemra::test_support::PseudoTerminal terminal_;
+  vemra::test_support::PtyPair terminal_;
   int keysPipe_ = -1;
   Clock::time_point started_;
   std::optional<vemra::test_support::ChildProcess> child_;
   bool usesFakeClock_ = false;
   bool outputEnded_ = false;
   std::size_t bytesRead_ = 0;
-  std::optional<vemra::test_support::TerminalEmulator> screen_;
+  std::optional<vemra::test_support::VtermScreen> screen_;
 };
 
 }  // namespace bench

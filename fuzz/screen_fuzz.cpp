@@ -13,7 +13,7 @@
 #include "console/failure.h"
 #include "console/screen.h"
 #include "fuzz/fuzz_check.h"
-#include "tests/console/cell_by_cell_screen.h"
+#include "tests/support/cell_by_cell_screen.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CountingBell bell;
   int bellsExpected = 0;
   Screen screen(bell);
-  vemra::testing::CellByCellScreen plain;
+  vemra::test_support::CellByCellScreen plain;
 
   while (input.remaining_bytes() > 0) {
     switch (input.ConsumeIntegralInRange(0, 8)) {

@@ -1,5 +1,5 @@
 // The small interfaces through which the Console reaches the machine. The real implementations
-// live in platform/; tests pass fakes (tests/fakes/).
+// live in platform/; tests pass fakes (tests/support/fakes/).
 #pragma once
 
 #include <array>

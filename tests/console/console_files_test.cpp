@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/support/fakes/fake_platform.h"
 
 namespace vemra {
 namespace {
@@ -24,7 +24,7 @@ class ConsoleFilesTest : public ::testing::Test {
     return FailureKind::IllegalFunctionCall;
   }
 
-  fakes::FakeMachine machine;
+  test_support::FakeMachine machine;
   Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker,
                                machine.clock, machine.process, machine.files}};
 };
@@ -88,12 +88,12 @@ TEST_F(ConsoleFilesTest, LeavingClosesEveryFileAndAFailedCloseDoesNotStopIt) {
   machine.files.contents["\\app.txt"] = "x";
   machine.files.closeError = EIO;
   console.openFile("\\app.txt");
-  EXPECT_THROW(console.exitToSystem(), fakes::ProcessExited);
+  EXPECT_THROW(console.exitToSystem(), test_support::ProcessExited);
   EXPECT_EQ(machine.files.openFiles(), 0U);
 
   machine.process.programs["ml.exe"] = "/drive/ML.EXE";
   console.openFile("\\app.txt");
-  EXPECT_THROW(console.runProgram("ml.exe"), fakes::ProcessReplaced);
+  EXPECT_THROW(console.runProgram("ml.exe"), test_support::ProcessReplaced);
   EXPECT_EQ(machine.files.openFiles(), 0U);
 }
 

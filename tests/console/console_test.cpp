@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/support/fakes/fake_platform.h"
 
 namespace vemra {
 namespace {
@@ -18,7 +18,7 @@ using platform::KeyEventKind;
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  fakes::FakeMachine machine;
+  test_support::FakeMachine machine;
   Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker,
                                machine.clock, machine.process, machine.files}};
 };
@@ -142,7 +142,7 @@ TEST_F(ConsoleTest, PollKeyEndsTheProgramWhenTheKeyboardIsGone) {
   try {
     console.pollKey();
     FAIL() << "pollKey returned after the input ended";
-  } catch (const fakes::ProcessExited& exited) {
+  } catch (const test_support::ProcessExited& exited) {
     EXPECT_EQ(exited.status, 0);
   }
 }
@@ -155,7 +155,7 @@ TEST_F(ConsoleTest, ReadLineEndsWithEnterAndCtrlCEndsTheProgramDiscardingTheWait
   try {
     console.readLine();
     FAIL() << "readLine returned after Ctrl+C";
-  } catch (const fakes::ProcessExited& exited) {
+  } catch (const test_support::ProcessExited& exited) {
     EXPECT_EQ(exited.status, 0);
   }
   // Keys typed ahead must not reach whatever runs after the program.
@@ -231,7 +231,7 @@ TEST_F(ConsoleTest, RunProgramEndsTheLineThenHandsOver) {
   try {
     console.runProgram("vemra");
     FAIL() << "runProgram returned";
-  } catch (const fakes::ProcessReplaced& replaced) {
+  } catch (const test_support::ProcessReplaced& replaced) {
     EXPECT_EQ(replaced.program, "/opt/vemra");
   }
   EXPECT_EQ(machine.process.lookedFor.back(), "vemra.EXE");
@@ -244,7 +244,7 @@ TEST_F(ConsoleTest, AbortReportsTheFailureOnOneLine) {
   try {
     console.abortWith(Failure(FailureKind::InputPastEndOfFile));
     FAIL() << "abortWith returned";
-  } catch (const fakes::ProcessAborted& aborted) {
+  } catch (const test_support::ProcessAborted& aborted) {
     EXPECT_EQ(aborted.report, "Input past end of file (62)");
   }
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/support/fakes/fake_platform.h"
 
 namespace vemra {
 namespace {
@@ -130,7 +130,7 @@ class ConsoleWaitsTest : public ::testing::Test {
   BlinkingSink sink;
 
  private:
-  fakes::FakeMachine machine_;
+  test_support::FakeMachine machine_;
   SilentSpeaker speaker_;
   std::optional<SimulatedClock> clock_;
   std::optional<ArrivingKeys> keys_;

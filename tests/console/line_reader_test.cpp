@@ -8,7 +8,7 @@
 
 #include "console/failure.h"
 #include "platform/pc_keys.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/support/fakes/fake_platform.h"
 
 namespace vemra {
 namespace {
@@ -85,7 +85,7 @@ class LineReaderTest : public ::testing::Test {
     void ring() override { ADD_FAILURE() << "the screen rang its bell"; }
   } screenBell;
   Screen screen{screenBell};
-  fakes::ScriptedKeys keys;
+  test_support::ScriptedKeys keys;
   std::vector<ShownScreen> shown;
   std::vector<bool> waitsWithScreenShown;
   int bells = 0;

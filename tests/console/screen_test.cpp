@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "tests/console/cell_by_cell_screen.h"
+#include "tests/support/cell_by_cell_screen.h"
 
 namespace vemra {
 namespace {
@@ -705,7 +705,7 @@ TEST(ScreenAgainstCellByCell, EveryOperationGivesTheSameCellsAndCursor) {
     };
     CountingBell bell;
     Screen screen{bell};
-    testing::CellByCellScreen plain;
+    test_support::CellByCellScreen plain;
     for (int step = 0; step < 400; ++step) {
       std::string what;
       switch (below(12)) {

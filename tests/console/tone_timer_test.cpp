@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "console/failure.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/support/fakes/fake_platform.h"
 
 namespace vemra {
 namespace {
@@ -28,8 +28,8 @@ nanoseconds periods(double count) {
 
 class ToneTimerTest : public ::testing::Test {
  protected:
-  fakes::FakeClock clock;
-  fakes::RecordingSpeaker speaker{clock};
+  test_support::FakeClock clock;
+  test_support::RecordingSpeaker speaker{clock};
   ToneTimer timer{speaker, clock};
 
   nanoseconds sinceStart() const {
@@ -74,8 +74,8 @@ TEST_F(ToneTimerTest, TheWaitCoversOnlyWhatIsLeftOfTheSoundingTone) {
 TEST_F(ToneTimerTest, TheNextToneEndsWhereTheSpeakerEndsItAfterAnEarlyOrLateWake) {
   for (const nanoseconds offset : {nanoseconds(-2ms), nanoseconds(3ms)}) {
     SCOPED_TRACE(testing::Message() << "the wait ends " << milliseconds(offset) << " ms off");
-    fakes::FakeClock clock;
-    fakes::RecordingSpeaker speaker{clock};
+    test_support::FakeClock clock;
+    test_support::RecordingSpeaker speaker{clock};
     ToneTimer timer{speaker, clock};
     timer.playTone(1000, 1.0F);
     clock.wakeOffset = offset;

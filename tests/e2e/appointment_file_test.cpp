@@ -6,7 +6,7 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 class EndToEndAppointmentFile : public VemraTest {
@@ -72,4 +72,4 @@ TEST_F(EndToEndAppointmentFile, NotesInUtf8AndInCodePage437ShowTheSameLetters) {
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -13,14 +13,14 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 using EndToEndClosingMenu = VemraTest;
 using EndToEndMissingDataScreen = VemraTest;
 using EndToEndMidnight = VemraTest;
 
-bool terminalModesRestored(const PtyTerminal& terminal) {
+bool terminalModesRestored(const ProgramOnPty& terminal) {
   return (terminal.terminalModes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
 }
 
@@ -177,7 +177,7 @@ TEST_P(EndToEndHandOff, KeyTwoStartsTheCompanionOrShowsTheMissingDataScreen) {
                   std::filesystem::canonical(workspace.currentDirectory()).string() + "\n" +
                   workspace.drive().string() + "\n");
     EXPECT_TRUE(terminal->waitUntil([&] {
-      for (int row = 1; row <= PtyTerminal::kRows; ++row) {
+      for (int row = 1; row <= ProgramOnPty::kRows; ++row) {
         if (terminal->rowText(row) == "companion ran") {
           return true;
         }
@@ -217,7 +217,7 @@ TEST_F(EndToEndHandOff, CompanionThatIsNoProgramEndsWithTheBadFormatReport) {
   terminal->send("2");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(255)) << terminal->screenDump();
   EXPECT_TRUE(terminal->waitUntil([&] {
-    for (int row = 1; row < PtyTerminal::kRows; ++row) {
+    for (int row = 1; row < ProgramOnPty::kRows; ++row) {
       if (terminal->rowText(row) == "run-time error R6006" &&
           terminal->rowText(row + 1) == "- bad format on exec") {
         return true;
@@ -296,8 +296,8 @@ TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) 
     EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
     // The screen is cleared; then standard error says where app.txt was looked for.
     std::string shown;
-    for (int row = 1; row <= PtyTerminal::kRows; ++row) {
-      shown += terminal->textAt(row, 1, PtyTerminal::kColumns);
+    for (int row = 1; row <= ProgramOnPty::kRows; ++row) {
+      shown += terminal->textAt(row, 1, ProgramOnPty::kColumns);
     }
     shown.erase(shown.find_last_not_of(' ') + 1);
     EXPECT_EQ(shown, "vemra: no app.txt in " + workspace.drive().string() +
@@ -330,8 +330,8 @@ TEST_F(EndToEndMissingDataScreen, PipedKeysEndingBeforeEnterEndWithAOneLineRepor
   EXPECT_NE(end->value, 0) << "a failure while the screen runs is no ordinary end";
   // The report follows the typed text and may wrap; read the rows from there as one text.
   std::string fromTheLine;
-  for (int row = 13; row <= PtyTerminal::kRows; ++row) {
-    fromTheLine += terminal->textAt(row, 1, PtyTerminal::kColumns);
+  for (int row = 13; row <= ProgramOnPty::kRows; ++row) {
+    fromTheLine += terminal->textAt(row, 1, ProgramOnPty::kColumns);
   }
   EXPECT_NE(fromTheLine.find("Input past end of file"), std::string::npos)
       << terminal->screenDump();
@@ -437,4 +437,4 @@ TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsNotThere) {
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

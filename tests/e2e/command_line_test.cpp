@@ -7,7 +7,7 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 class EndToEndAnsweredOption : public VemraTest,
@@ -69,4 +69,4 @@ TEST_F(EndToEndCommandLine, AnyOtherCommandLineRunsTheReminderAndIsHandedOn) {
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "tests/e2e/pty_terminal.h"
-#include "tests/e2e/workspace.h"
+#include "tests/support/program_on_pty.h"
+#include "tests/support/workspace.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 using namespace std::chrono;
@@ -27,7 +27,7 @@ class EndToEndHarness : public ::testing::Test {
 };
 
 TEST_F(EndToEndHarness, ReadsTextPositionAndCursorThroughTheEmulator) {
-  PtyTerminal terminal(shell(R"(printf '\033[5;10Hhello \342\206\220\342\210\232'; sleep 30)"));
+  ProgramOnPty terminal(shell(R"(printf '\033[5;10Hhello \342\206\220\342\210\232'; sleep 30)"));
   ASSERT_TRUE(terminal.waitForText(5, 10, "hello ←√")) << terminal.screenDump();
   EXPECT_EQ(terminal.rowText(5), "         hello ←√");
   EXPECT_EQ(terminal.cell(5, 16).text, U"←");
@@ -63,7 +63,7 @@ TEST_F(EndToEndHarness, MapsTerminalColoursToPcColourNumbers) {
     script += std::string("\\033[0;") + c.sequence + "mX";
   }
   script += "\\033[0m'; sleep 30";
-  PtyTerminal terminal(shell(script));
+  ProgramOnPty terminal(shell(script));
   ASSERT_TRUE(terminal.waitForText(1, 1, std::string(std::size(cases), 'X')))
       << terminal.screenDump();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -77,7 +77,7 @@ TEST_F(EndToEndHarness, MapsTerminalColoursToPcColourNumbers) {
 }
 
 TEST_F(EndToEndHarness, TracksCursorVisibilityAndAlternateScreenFromTput) {
-  PtyTerminal terminal(shell("tput smcup; tput civis; printf ready; sleep 30"));
+  ProgramOnPty terminal(shell("tput smcup; tput civis; printf ready; sleep 30"));
   ASSERT_TRUE(terminal.waitForText(1, 1, "ready")) << terminal.screenDump();
   EXPECT_TRUE(terminal.altScreen());
   EXPECT_FALSE(terminal.cursorVisible());
@@ -87,16 +87,16 @@ TEST_F(EndToEndHarness, TracksCursorVisibilityAndAlternateScreenFromTput) {
 }
 
 TEST_F(EndToEndHarness, KeysTypedReachTheProgram) {
-  PtyTerminal terminal(shell(R"(read line; printf '\033[3;1Hgot <%s>' "$line"; sleep 30)"));
+  ProgramOnPty terminal(shell(R"(read line; printf '\033[3;1Hgot <%s>' "$line"; sleep 30)"));
   terminal.send("abc\r");
   EXPECT_TRUE(terminal.waitForText(3, 1, "got <abc>")) << terminal.screenDump();
 }
 
 TEST_F(EndToEndHarness, ReportsExitStatusAndSignal) {
-  PtyTerminal exits(shell("exit 3"));
+  ProgramOnPty exits(shell("exit 3"));
   EXPECT_EQ(exits.waitForExit(), ProcessEnd::exited(3));
 
-  PtyTerminal sleeps(shell("printf up; sleep 30"));
+  ProgramOnPty sleeps(shell("printf up; sleep 30"));
   ASSERT_TRUE(sleeps.waitForText(1, 1, "up"));
   EXPECT_TRUE(sleeps.running());
   sleeps.signal(SIGTERM);
@@ -104,7 +104,7 @@ TEST_F(EndToEndHarness, ReportsExitStatusAndSignal) {
 }
 
 TEST_F(EndToEndHarness, WaitUntilGivesUpWhenTheProgramHasEnded) {
-  PtyTerminal terminal(shell("printf done"));
+  ProgramOnPty terminal(shell("printf done"));
   const auto started = steady_clock::now();
   EXPECT_FALSE(terminal.waitUntil([&] { return terminal.rowText(1) == "never"; }));
   EXPECT_LT(steady_clock::now() - started, kPatience / 2);
@@ -114,19 +114,19 @@ TEST_F(EndToEndHarness, WaitUntilGivesUpWhenTheProgramHasEnded) {
 TEST_F(EndToEndHarness, HangingUpEndsAProgramThatReadsTheTerminal) {
   // A read that fails on the hung-up terminal must not end the shell before the hang-up's SIGHUP
   // reaches it, so the shell sleeps on after such a read.
-  PtyTerminal terminal(shell("printf waiting; read line; sleep 30"));
+  ProgramOnPty terminal(shell("printf waiting; read line; sleep 30"));
   ASSERT_TRUE(terminal.waitForText(1, 1, "waiting"));
   terminal.hangUp();
   EXPECT_EQ(terminal.waitForExit(), ProcessEnd::signalled(SIGHUP));
 }
 
 TEST_F(EndToEndHarness, ShowsTheTerminalModesTheProgramLeft) {
-  PtyTerminal plain(shell("exit 0"));
+  ProgramOnPty plain(shell("exit 0"));
   ASSERT_TRUE(plain.waitForExit());
   EXPECT_NE(plain.terminalModes().c_lflag & ECHO, 0U);
   EXPECT_NE(plain.terminalModes().c_lflag & ICANON, 0U);
 
-  PtyTerminal raw(shell("stty -echo -icanon"));
+  ProgramOnPty raw(shell("stty -echo -icanon"));
   ASSERT_EQ(raw.waitForExit(), ProcessEnd::exited(0));
   EXPECT_EQ(raw.terminalModes().c_lflag & ECHO, 0U);
   EXPECT_EQ(raw.terminalModes().c_lflag & ICANON, 0U);
@@ -136,7 +136,7 @@ TEST_F(EndToEndHarness, PipesStandardInputAndCapturesStandardOutput) {
   auto options = shell(R"(read line; echo "out <$line>"; [ -t 0 ] || printf 'in is a pipe' >&2)");
   options.standardInput = "piped\n";
   options.standardOutput = workspace.root() / "stdout.txt";
-  PtyTerminal terminal(options);
+  ProgramOnPty terminal(options);
   ASSERT_EQ(terminal.waitForExit(), ProcessEnd::exited(0));
   EXPECT_EQ(workspace.read(workspace.root() / "stdout.txt"), "out <piped>\n");
   EXPECT_EQ(terminal.rowText(1), "in is a pipe");
@@ -147,7 +147,7 @@ TEST_F(EndToEndHarness, FakeClockRunsOnAcrossAnExecWithoutTouchingTheMonotonicCl
       "date '+%F %T'; sleep 2.2; exec sh -c \"date '+%F %T'; "
       "python3 -c 'import time; print(int(time.monotonic()))' 2>/dev/null || echo none\"");
   options.clockStart = sys_days{1990y / May / 15} + 23h + 59min + 58s;
-  PtyTerminal terminal(options);
+  ProgramOnPty terminal(options);
   ASSERT_EQ(terminal.waitForExit(), ProcessEnd::exited(0)) << terminal.screenDump();
   const auto harnessMonotonic = duration_cast<seconds>(steady_clock::now().time_since_epoch());
   // A loaded machine may start the shell a little late: the seconds may run on, the day must not.
@@ -171,4 +171,4 @@ TEST_F(EndToEndHarness, WorkspaceWritesCrLfAppointmentsAndScripts) {
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -10,7 +10,7 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 struct SoundSetup {
@@ -36,7 +36,7 @@ constexpr int kRuntimeDescriptors = 2 * 2;
 constexpr int kRuntimeDescriptors = 0;
 #endif
 
-bool terminalModesRestored(const PtyTerminal& terminal) {
+bool terminalModesRestored(const ProgramOnPty& terminal) {
   return (terminal.terminalModes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
 }
 
@@ -132,4 +132,4 @@ TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

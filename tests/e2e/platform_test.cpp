@@ -8,7 +8,7 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 using EndToEndPlatform = VemraTest;
@@ -195,4 +195,4 @@ TEST_F(EndToEndPlatform, StandardOutputThatIsNoTerminalGetsAReadableReportOfTheS
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -12,7 +12,7 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 // Every system call that can change a file's contents or a directory, by path.
@@ -177,4 +177,4 @@ TEST_F(EndToEndReadOnly, ThroughTheMissingDataScreen) {
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

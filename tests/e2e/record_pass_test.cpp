@@ -7,7 +7,7 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 using EndToEndRecordPass = VemraTest;
@@ -20,15 +20,15 @@ struct Span {
   bool blink = false;
 };
 
-void expectWholeRow(const PtyTerminal& terminal, int row, const std::vector<Span>& spans) {
+void expectWholeRow(const ProgramOnPty& terminal, int row, const std::vector<Span>& spans) {
   SCOPED_TRACE("row " + std::to_string(row));
-  std::string blanks(PtyTerminal::kColumns, ' ');
+  std::string blanks(ProgramOnPty::kColumns, ' ');
   for (const Span& span : spans) {
     EXPECT_TRUE(showsInColour(terminal, row, span.column, span.text, span.foreground, span.blink));
     blanks.replace(static_cast<std::size_t>(span.column - 1), fromUtf8(span.text).size(),
                    fromUtf8(span.text).size(), '#');
   }
-  for (int column = 1; column <= PtyTerminal::kColumns; ++column) {
+  for (int column = 1; column <= ProgramOnPty::kColumns; ++column) {
     if (blanks[static_cast<std::size_t>(column - 1)] == ' ') {
       EXPECT_TRUE(showsInColour(terminal, row, column, " ", 0)) << "column " << column;
     }
@@ -198,4 +198,4 @@ TEST_F(EndToEndRecordPass, MissingAppointmentFileShowsTheTitleThenTheMissingData
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

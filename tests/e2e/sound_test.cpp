@@ -16,7 +16,7 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 // 3500 Hz for 33 periods of the 2048 / 1193182 s timer, then 4000 Hz for 66.
@@ -287,4 +287,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

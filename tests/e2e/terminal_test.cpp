@@ -16,13 +16,13 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 using EndToEndTerminal = VemraTest;
 
 // Every cell in the terminal's own colours, without attributes.
-::testing::AssertionResult inTerminalColours(const PtyTerminal& terminal) {
+::testing::AssertionResult inTerminalColours(const ProgramOnPty& terminal) {
   for (int row = 1; row <= terminal.rows(); ++row) {
     for (int column = 1; column <= terminal.columns(); ++column) {
       const ScreenCell cell = terminal.cell(row, column);
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A blank screen in the terminal's own colours, the cursor at the top left, visible, a block,
 // and in the terminal's own colour (xterm-256color: Cr).
-void expectHandedBackBlank(const PtyTerminal& terminal) {
+void expectHandedBackBlank(const ProgramOnPty& terminal) {
   EXPECT_TRUE(terminal.screenIsBlank()) << terminal.screenDump();
   EXPECT_TRUE(inTerminalColours(terminal));
   EXPECT_EQ(terminal.cursor(), (CursorPosition{1, 1}));
@@ -430,7 +430,7 @@ TEST_F(EndToEndTerminal, AnEmptyNoColorKeepsTheColours) {
 // Long enough for the start-up tones and the record pass: the menu is waiting for a key by then.
 constexpr auto kMenuReached = 2500ms;
 
-bool noticeStands(PtyTerminal& terminal) {
+bool noticeStands(ProgramOnPty& terminal) {
   return terminal.waitForText(1, 1, "vemra needs a terminal of 80x25");
 }
 
@@ -594,4 +594,4 @@ TEST_F(EndToEndTerminal, ASignalDuringTheBlankPhaseLeavesTheBlinkingDateShown) {
 }
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 
 namespace {
 
@@ -35,11 +35,11 @@ LaunchOptions VemraTest::options(std::optional<sys_seconds> clockStart) const {
   return launchOptions;
 }
 
-std::unique_ptr<PtyTerminal> VemraTest::launch(const LaunchOptions& launchOptions) const {
-  return std::make_unique<PtyTerminal>(launchOptions);
+std::unique_ptr<ProgramOnPty> VemraTest::launch(const LaunchOptions& launchOptions) const {
+  return std::make_unique<ProgramOnPty>(launchOptions);
 }
 
-std::unique_ptr<PtyTerminal> VemraTest::launch(sys_seconds clockStart) const {
+std::unique_ptr<ProgramOnPty> VemraTest::launch(sys_seconds clockStart) const {
   return launch(options(clockStart));
 }
 
@@ -47,7 +47,7 @@ void VemraTest::linkVemraIntoCurrentDirectory() const {
   std::filesystem::create_symlink(VEMRA_BINARY, workspace.currentDirectory() / "vemra");
 }
 
-bool waitForMenu(PtyTerminal& terminal) {
+bool waitForMenu(ProgramOnPty& terminal) {
   // Row 4 is the last the menu's turn draws.
   return terminal.waitUntil([&] {
     return terminal.textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
@@ -55,14 +55,14 @@ bool waitForMenu(PtyTerminal& terminal) {
   });
 }
 
-bool waitForMissingDataScreen(PtyTerminal& terminal) {
+bool waitForMissingDataScreen(ProgramOnPty& terminal) {
   return terminal.waitUntil([&] {
     return terminal.textAt(11, 25, 27) == kNoAppointments &&
            terminal.textAt(13, 25, 26) == kPressEnter;
   });
 }
 
-::testing::AssertionResult showsInColour(const PtyTerminal& terminal, int row, int column,
+::testing::AssertionResult showsInColour(const ProgramOnPty& terminal, int row, int column,
                                          std::string_view utf8, int foreground, bool blink) {
   const std::u32string expected = fromUtf8(utf8);
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -95,7 +95,7 @@ bool isTimeInMinute(std::string_view text, std::string_view hhmm) {
          text[6] <= '5' && isDigit(text[7]);
 }
 
-std::string columns(const PtyTerminal& terminal, int row, int first, int last) {
+std::string columns(const ProgramOnPty& terminal, int row, int first, int last) {
   return terminal.textAt(row, first, last - first + 1);
 }
 
@@ -133,4 +133,4 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "tests/e2e/pty_terminal.h"
-#include "tests/e2e/workspace.h"
+#include "tests/support/program_on_pty.h"
+#include "tests/support/workspace.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 
 using namespace std::chrono;
 using namespace std::chrono_literals;
@@ -41,8 +41,8 @@ class VemraTest : public ::testing::Test {
  protected:
   // The built binary with the workspace's drive and current directory and the clock set.
   LaunchOptions options(std::optional<sys_seconds> clockStart = kOrdinaryDay) const;
-  std::unique_ptr<PtyTerminal> launch(const LaunchOptions& launchOptions) const;
-  std::unique_ptr<PtyTerminal> launch(sys_seconds clockStart = kOrdinaryDay) const;
+  std::unique_ptr<ProgramOnPty> launch(const LaunchOptions& launchOptions) const;
+  std::unique_ptr<ProgramOnPty> launch(sys_seconds clockStart = kOrdinaryDay) const;
   // A `vemra` in the current directory that the midnight restart can start.
   void linkVemraIntoCurrentDirectory() const;
 
@@ -50,12 +50,12 @@ class VemraTest : public ::testing::Test {
 };
 
 // Waits until a whole turn of the closing menu is on the screen.
-bool waitForMenu(PtyTerminal& terminal);
-bool waitForMissingDataScreen(PtyTerminal& terminal);
+bool waitForMenu(ProgramOnPty& terminal);
+bool waitForMissingDataScreen(ProgramOnPty& terminal);
 
 // Whether `utf8` stands from row, column on, every cell on a black background, and every
 // non-blank cell in `foreground` with the blink state given.
-::testing::AssertionResult showsInColour(const PtyTerminal& terminal, int row, int column,
+::testing::AssertionResult showsInColour(const ProgramOnPty& terminal, int row, int column,
                                          std::string_view utf8, int foreground, bool blink = false);
 
 // Whether `text` is a time of day as the program shows it, HH:MM:SS, within the minute `hhmm`
@@ -63,9 +63,9 @@ bool waitForMissingDataScreen(PtyTerminal& terminal);
 bool isTimeInMinute(std::string_view text, std::string_view hhmm);
 
 // The text between two columns (inclusive), blanks kept.
-std::string columns(const PtyTerminal& terminal, int row, int first, int last);
+std::string columns(const ProgramOnPty& terminal, int row, int first, int last);
 
 std::u32string fromUtf8(std::string_view utf8);
 bool isValidUtf8(std::string_view bytes);
 
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "tests/support/child_process.h"
-#include "tests/support/emulated_terminal.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/watched_pty.h"
 
 namespace vemra::platform {
 namespace {
 
 using namespace std::chrono_literals;
 using test_support::ChildProcess;
-using test_support::EmulatedTerminal;
+using test_support::WatchedPty;
 
 // The terminal is the program's controlling one, so that resizing it signals the program.
 class VemraOnATerminal {
@@ -27,7 +27,7 @@ class VemraOnATerminal {
   VemraOnATerminal(int rows, int columns, const std::filesystem::path& drive)
       : terminal_(rows, columns), vemra_(start(drive, terminal_.programSide())) {}
 
-  EmulatedTerminal& terminal() { return terminal_; }
+  WatchedPty& terminal() { return terminal_; }
 
   // Shows the program's output for `period`, or until `text` stands at row, column.
   bool showsWithin(std::chrono::milliseconds period, int row, int column,
@@ -73,7 +73,7 @@ class VemraOnATerminal {
             .standardError = -1};
   }
 
-  EmulatedTerminal terminal_;
+  WatchedPty terminal_;
   ChildProcess vemra_;
 };
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/emulated_terminal.h"
+#include "tests/support/watched_pty.h"
 
 namespace vemra::platform {
 namespace {
@@ -24,8 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace std::string_view_literals;
 using test_support::CursorPosition;
-using test_support::EmulatedTerminal;
 using test_support::toUtf8;
+using test_support::WatchedPty;
 
 // A screen as the Console hands it over.
 struct PcScreen {
@@ -67,7 +67,7 @@ class TerminalScreenTest : public ::testing::Test {
 };
 
 TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(1, 1,
@@ -84,7 +84,7 @@ TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
 // The Console hands over its rows as a turned ring: screen row 1 stored anywhere among the first
 // 24, the last row in its own place.
 TEST_F(TerminalScreenTest, ARingOfRowsIsDrawnInScreenOrder) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   CellGrid stored{};
   for (int index = 0; index < kScreenRows; ++index) {
@@ -104,7 +104,7 @@ TEST_F(TerminalScreenTest, ARingOfRowsIsDrawnInScreenOrder) {
 }
 
 TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(3, 10, "\x1b[31m\x1b[2J\x1b[HX", 0x02);
@@ -129,7 +129,7 @@ TEST_F(TerminalScreenTest, CellsShowInTheirPcColours) {
       {0x0E, 11, 0, false}, {0x1F, 15, 4, false}, {0x4A, 10, 1, false}, {0x70, 0, 7, false},
       {0x08, 8, 0, false},  {0x8B, 14, 0, true},  {0x9D, 13, 4, true},
   };
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   int column = 1;
@@ -149,7 +149,7 @@ TEST_F(TerminalScreenTest, CellsShowInTheirPcColours) {
 }
 
 TEST_F(TerminalScreenTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   screen.flush(pc.view());
@@ -162,7 +162,7 @@ TEST_F(TerminalScreenTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
 }
 
 TEST_F(TerminalScreenTest, TheBorderColourFillsWhatLiesBeyondTheScreen) {
-  EmulatedTerminal terminal(30, 100);
+  WatchedPty terminal(30, 100);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.border = 1;
@@ -180,7 +180,7 @@ TEST_F(TerminalScreenTest, TheBorderColourFillsWhatLiesBeyondTheScreen) {
 }
 
 TEST_F(TerminalScreenTest, TheAlternateScreenIsNeverUsed) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   PcScreen pc;
   pc.write(1, 1, "Today is 12-24-2024");
   pc.cursorRow = 3;
@@ -198,7 +198,7 @@ TEST_F(TerminalScreenTest, TheAlternateScreenIsNeverUsed) {
 }
 
 TEST_F(TerminalScreenTest, OnlyChangedCellsAreSentAndAnUnchangedFlushSendsNothing) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   for (int row = 1; row <= 25; ++row) {
@@ -224,7 +224,7 @@ int terminalColourOf(int pcColour) {
 
 // Every cell of rows `from` to `to` shows as on the PC screen: its glyph (printable ASCII here)
 // and its colours.
-void expectRowsShown(const EmulatedTerminal& terminal, const PcScreen& pc, int from, int to) {
+void expectRowsShown(const WatchedPty& terminal, const PcScreen& pc, int from, int to) {
   for (int row = from; row <= to; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = pc.at(row, column);
@@ -297,7 +297,7 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EmulatedTerminal terminal(25, 80);
+    WatchedPty terminal(25, 80);
     TerminalScreen screen(terminal.programSide());
     PcScreen pc;
     // Rows 5 to 9 in runs of eight cells of one colour: the pseudo-terminal's buffer takes a
@@ -321,7 +321,7 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
 // The last cell of the last row is left to ncurses, which knows how to write it without the
 // terminal scrolling; the cell beside it may be written straight.
 TEST_F(TerminalScreenTest, TheScreensLastCellIsNeverWrittenStraight) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(1, 1, "start");
@@ -372,13 +372,13 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
     if (mode.softBlink) {
       ::setenv("VEMRA_BLINK", "soft", 1);
     }
-    EmulatedTerminal atOnce(25, 80);
+    WatchedPty atOnce(25, 80);
     {
       TerminalScreen screen(atOnce.programSide());
       screen.flush(written.view());
       atOnce.pump();
     }
-    EmulatedTerminal oneByOne(25, 80);
+    WatchedPty oneByOne(25, 80);
     TerminalScreen screen(oneByOne.programSide());
     PcScreen pc = written;
     pc.cells = {};
@@ -427,7 +427,7 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
 }
 
 TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(1, 1, "first");
@@ -449,7 +449,7 @@ TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
 // A long burst of changes with no flush, as a long listing makes: frames keep coming, so what the
 // terminal shows at the end was written within the last two frames.
 TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   std::vector<std::chrono::steady_clock::time_point> writtenAt;
@@ -472,7 +472,7 @@ TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
 }
 
 TEST_F(TerminalScreenTest, TheCursorMarkShowsOnlyWhenAsked) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   screen.flush(pc.view());
@@ -503,7 +503,7 @@ TEST_F(TerminalScreenTest, TheCursorMarkShowsOnlyWhenAsked) {
 }
 
 TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   termios before{};
   ::tcgetattr(terminal.programSide(), &before);
   TerminalScreen screen(terminal.programSide());
@@ -540,7 +540,7 @@ TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
 }
 
 TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
-  EmulatedTerminal terminal(20, 60);
+  WatchedPty terminal(20, 60);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(1, 1, "APPOINTMENTS");
@@ -560,7 +560,7 @@ TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
 }
 
 TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(1, 1, "APPOINTMENTS", 0x0B);
@@ -584,7 +584,7 @@ TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
 }
 
 TEST_F(TerminalScreenTest, ATerminalThatBlinksAsksForNoRedraws) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
@@ -596,7 +596,7 @@ TEST_F(TerminalScreenTest, ATerminalThatBlinksAsksForNoRedraws) {
 
 TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsShown) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(9, 29, "Dentist", 0x0B);
@@ -633,7 +633,7 @@ TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsSh
 // turn with the phase.
 TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedElsewhere) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
@@ -660,7 +660,7 @@ TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedEl
 
 TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  EmulatedTerminal terminal(24, 80);
+  WatchedPty terminal(24, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
@@ -670,7 +670,7 @@ TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
 }
 
 TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {
-  EmulatedTerminal terminal(25, 80);
+  WatchedPty terminal(25, 80);
   TerminalScreen screen(terminal.programSide());
   screen.bell();
   terminal.pump();
@@ -678,7 +678,7 @@ TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {
 }
 
 TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
-  EmulatedTerminal terminal(30, 80);
+  WatchedPty terminal(30, 80);
   TerminalScreen screen(terminal.programSide());
   PcScreen pc;
   pc.write(2, 1, "blinking", 0x9E);
@@ -702,7 +702,7 @@ struct HeldLeavingBytes final : LeavingBytesHolder {
 // shows, and the release hands back bytes that only reset the terminal.
 TEST_F(TerminalScreenTest, SoftBlinkLeavingBytesShowTheBlinkingCellsInTheirColours) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  EmulatedTerminal terminal(30, 80);
+  WatchedPty terminal(30, 80);
   TerminalScreen screen(terminal.programSide());
   HeldLeavingBytes held;
   screen.keepLeavingBytesIn(held);

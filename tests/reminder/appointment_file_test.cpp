@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "tests/reminder/console_on_fakes.h"
+#include "tests/support/fakes/console_on_fakes.h"
 
 namespace vemra {
 namespace {
@@ -38,7 +38,7 @@ class AppointmentFileTest : public ::testing::Test {
     return fields;
   }
 
-  testing::ConsoleOnFakes fakes;
+  test_support::ConsoleOnFakes fakes;
   AppointmentFile file{fakes.console};
 };
 

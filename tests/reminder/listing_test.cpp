@@ -6,13 +6,13 @@
 #include <string>
 
 #include "platform/pc_keys.h"
-#include "tests/reminder/console_on_fakes.h"
+#include "tests/support/fakes/console_on_fakes.h"
 
 namespace vemra {
 namespace {
 
-using testing::ConsoleOnFakes;
-using testing::onBlack;
+using test_support::ConsoleOnFakes;
+using test_support::onBlack;
 
 constexpr int kGreen = 2;
 constexpr int kLightCyan = 11;

@@ -8,13 +8,13 @@
 
 #include "console/failure.h"
 #include "platform/pc_keys.h"
-#include "tests/reminder/console_on_fakes.h"
+#include "tests/support/fakes/console_on_fakes.h"
 
 namespace vemra {
 namespace {
 
-using testing::ConsoleOnFakes;
-using testing::onBlack;
+using test_support::ConsoleOnFakes;
+using test_support::onBlack;
 
 constexpr std::uint8_t kStartUpLocks = 0x60;
 constexpr std::uint8_t kLeavingLocks = 0x20;
@@ -58,11 +58,11 @@ class ReminderRunTest : public ::testing::Test {
   RunEnd run() {
     try {
       ReminderRun(fakes.console);
-    } catch (const fakes::ProcessExited& exited) {
+    } catch (const test_support::ProcessExited& exited) {
       return {RunEnd::Kind::Exited, exited.status, {}};
-    } catch (const fakes::ProcessReplaced& replaced) {
+    } catch (const test_support::ProcessReplaced& replaced) {
       return {RunEnd::Kind::Replaced, 0, replaced.program};
-    } catch (const fakes::ProcessAborted&) {
+    } catch (const test_support::ProcessAborted&) {
       return {RunEnd::Kind::Aborted, 1, {}};
     }
   }

@@ -9,12 +9,12 @@
 
 namespace vemra::test_support {
 
-class PseudoTerminal {
+class PtyPair {
  public:
-  PseudoTerminal(int rows, int columns);
-  ~PseudoTerminal();
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  PtyPair(int rows, int columns);
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
 
   // The program's end; -1 once closed.
   int programSide() const { return programSide_; }

@@ -29,12 +29,12 @@ struct CursorPosition {
   bool operator==(const CursorPosition&) const = default;
 };
 
-class TerminalEmulator {
+class VtermScreen {
  public:
-  TerminalEmulator(int rows, int columns);
-  ~TerminalEmulator();
-  TerminalEmulator(const TerminalEmulator&) = delete;
-  TerminalEmulator& operator=(const TerminalEmulator&) = delete;
+  VtermScreen(int rows, int columns);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
 
   // Where the emulator's answers (cursor position reports and the like) go.
   void answerWith(std::function<void(std::string_view)> answer) { answer_ = std::move(answer); }

@@ -1,4 +1,4 @@
-#include "tests/support/pseudo_terminal.h"
+#include "tests/support/pty_pair.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,7 +28,7 @@ winsize sizeOf(int rows, int columns) {
 
 }  // namespace
 
-PseudoTerminal::PseudoTerminal(int rows, int columns) {
+PtyPair::PtyPair(int rows, int columns) {
   winsize size = sizeOf(rows, columns);
   if (::openpty(&controllingSide_, &programSide_, nullptr, nullptr, &size) != 0) {
     throwErrno("openpty");
@@ -38,12 +38,12 @@ PseudoTerminal::PseudoTerminal(int rows, int columns) {
   ::fcntl(programSide_, F_SETFD, FD_CLOEXEC);
 }
 
-PseudoTerminal::~PseudoTerminal() {
+PtyPair::~PtyPair() {
   hangUp();
   closeProgramSide();
 }
 
-void PseudoTerminal::send(std::string_view bytes) const {
+void PtyPair::send(std::string_view bytes) const {
   if (controllingSide_ < 0) {
     throw std::logic_error("send after hangUp");
   }
@@ -64,7 +64,7 @@ void PseudoTerminal::send(std::string_view bytes) const {
   }
 }
 
-bool PseudoTerminal::readAvailable(std::string& into) const {
+bool PtyPair::readAvailable(std::string& into) const {
   if (controllingSide_ < 0) {
     return false;
   }
@@ -82,7 +82,7 @@ bool PseudoTerminal::readAvailable(std::string& into) const {
   }
 }
 
-bool PseudoTerminal::waitForOutput(int milliseconds) const {
+bool PtyPair::waitForOutput(int milliseconds) const {
   if (controllingSide_ < 0) {
     return false;
   }
@@ -94,14 +94,14 @@ bool PseudoTerminal::waitForOutput(int milliseconds) const {
   return ready > 0;
 }
 
-void PseudoTerminal::resize(int rows, int columns) const {
+void PtyPair::resize(int rows, int columns) const {
   const winsize size = sizeOf(rows, columns);
   if (::ioctl(controllingSide_, TIOCSWINSZ, &size) != 0) {
     throwErrno("TIOCSWINSZ");
   }
 }
 
-termios PseudoTerminal::modes() const {
+termios PtyPair::modes() const {
   termios modes{};
   if (::tcgetattr(programSide_, &modes) != 0) {
     throwErrno("tcgetattr");
@@ -109,14 +109,14 @@ termios PseudoTerminal::modes() const {
   return modes;
 }
 
-void PseudoTerminal::closeProgramSide() {
+void PtyPair::closeProgramSide() {
   if (programSide_ >= 0) {
     ::close(programSide_);
     programSide_ = -1;
   }
 }
 
-void PseudoTerminal::hangUp() {
+void PtyPair::hangUp() {
   if (controllingSide_ >= 0) {
     ::close(controllingSide_);
     controllingSide_ = -1;

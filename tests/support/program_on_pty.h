@@ -15,15 +15,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/emulated_terminal.h"
+#include "tests/support/watched_pty.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 
 using namespace std::chrono_literals;
-using test_support::CursorPosition;
-using test_support::ProcessEnd;
-using test_support::ScreenCell;
-using test_support::toUtf8;
 
 // Long enough for a loaded two-core machine; a passing wait returns as soon as it holds.
 inline constexpr std::chrono::milliseconds kPatience = 10s;
@@ -55,16 +51,16 @@ struct LaunchOptions {
   int columns = 80;
 };
 
-class PtyTerminal {
+class ProgramOnPty {
  public:
   // The default size.
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
 
-  explicit PtyTerminal(const LaunchOptions& options);
-  ~PtyTerminal();
-  PtyTerminal(const PtyTerminal&) = delete;
-  PtyTerminal& operator=(const PtyTerminal&) = delete;
+  explicit ProgramOnPty(const LaunchOptions& options);
+  ~ProgramOnPty();
+  ProgramOnPty(const ProgramOnPty&) = delete;
+  ProgramOnPty& operator=(const ProgramOnPty&) = delete;
 
   // Types bytes at the terminal, as the keyboard would.
   void send(std::string_view bytes) { terminal_.send(bytes); }
@@ -116,15 +112,15 @@ class PtyTerminal {
   pid_t pid() const { return child_->pid(); }
 
  private:
-  const test_support::TerminalEmulator& screen() const { return terminal_.screen(); }
+  const VtermScreen& screen() const { return terminal_.screen(); }
   // Waits for output or the end of the process until the deadline, and takes in what came.
   void pump(std::chrono::steady_clock::time_point deadline);
   void reapChild();
 
-  test_support::EmulatedTerminal terminal_;
-  std::optional<test_support::ChildProcess> child_;
+  WatchedPty terminal_;
+  std::optional<ChildProcess> child_;
   bool usesFakeClock_ = false;
   std::optional<ProcessEnd> end_;
 };
 
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -13,7 +13,7 @@
 #include "console/screen.h"
 #include "platform/ports.h"
 
-namespace vemra::testing {
+namespace vemra::test_support {
 
 class CellByCellScreen {
  public:
@@ -152,4 +152,4 @@ class CellByCellScreen {
   }
 };
 
-}  // namespace vemra::testing
+}  // namespace vemra::test_support

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "tests/fakes/fake_platform.h"
+#include "tests/support/fakes/fake_platform.h"
 
-namespace vemra::testing {
+namespace vemra::test_support {
 
 // The attribute of a cell written in a foreground colour on black (16 and above blink).
 constexpr std::uint8_t onBlack(int foreground) {
@@ -19,7 +19,7 @@ constexpr std::uint8_t onBlack(int foreground) {
 // test move the time on between two readings, or make a reading fail.
 class HookedClock final : public platform::Clock {
  public:
-  explicit HookedClock(fakes::FakeClock& clock) : clock_(clock) {}
+  explicit HookedClock(FakeClock& clock) : clock_(clock) {}
   platform::LocalTime now() override {
     ++readings;
     if (beforeReading) {
@@ -35,11 +35,11 @@ class HookedClock final : public platform::Clock {
   int readings = 0;
 
  private:
-  fakes::FakeClock& clock_;
+  FakeClock& clock_;
 };
 
 struct ConsoleOnFakes {
-  fakes::FakeMachine machine;
+  FakeMachine machine;
   HookedClock clock{machine.clock};
   Console console{ConsolePorts{machine.screen, machine.keys, machine.locks, machine.speaker, clock,
                                machine.process, machine.files}};
@@ -85,4 +85,4 @@ struct ConsoleOnFakes {
   int foreground() const { return console.screen().colours().foreground; }
 };
 
-}  // namespace vemra::testing
+}  // namespace vemra::test_support

@@ -1,4 +1,4 @@
-#include "tests/support/fake_clock.h"
+#include "tests/support/libfaketime.h"
 
 #include <string>
 #include <system_error>

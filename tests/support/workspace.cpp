@@ -1,10 +1,10 @@
-#include "tests/e2e/workspace.h"
+#include "tests/support/workspace.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string Workspace::read(const std::filesystem::path& file) const {
   return contents.str();
 }
 
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -9,7 +9,7 @@
 
 #include "tests/support/temp_folder.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 
 class Workspace {
  public:
@@ -30,7 +30,7 @@ class Workspace {
   std::string read(const std::filesystem::path& file) const;
 
  private:
-  test_support::TempFolder root_;
+  TempFolder root_;
 };
 
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -6,19 +6,19 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/pseudo_terminal.h"
-#include "tests/support/terminal_emulator.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/vterm_screen.h"
 
 namespace vemra::test_support {
 
-class EmulatedTerminal {
+class WatchedPty {
  public:
   // The emulator's answers to the program's queries go back to it, as a terminal's would.
-  EmulatedTerminal(int rows, int columns);
+  WatchedPty(int rows, int columns);
 
-  PseudoTerminal& pty() { return pty_; }
-  const PseudoTerminal& pty() const { return pty_; }
-  const TerminalEmulator& screen() const { return screen_; }
+  PtyPair& pty() { return pty_; }
+  const PtyPair& pty() const { return pty_; }
+  const VtermScreen& screen() const { return screen_; }
   int programSide() const { return pty_.programSide(); }
 
   // Types bytes at the terminal, as a keyboard would.
@@ -35,8 +35,8 @@ class EmulatedTerminal {
   void resize(int rows, int columns);
 
  private:
-  PseudoTerminal pty_;
-  TerminalEmulator screen_;
+  PtyPair pty_;
+  VtermScreen screen_;
   std::string everything_;
 };
 

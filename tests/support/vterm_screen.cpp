@@ -1,4 +1,4 @@
-#include "tests/support/terminal_emulator.h"
+#include "tests/support/vterm_screen.h"
 
 #include <array>
 #include <sstream>
@@ -91,7 +91,7 @@ std::string toUtf8(std::u32string_view text) {
   return out;
 }
 
-TerminalEmulator::TerminalEmulator(int rows, int columns)
+VtermScreen::VtermScreen(int rows, int columns)
     : rows_(rows), columns_(columns), vterm_(vterm_new(rows, columns)) {
   vterm_set_utf8(vterm_, 1);
   screen_ = vterm_obtain_screen(vterm_);
@@ -111,12 +111,12 @@ TerminalEmulator::TerminalEmulator(int rows, int columns)
   vterm_screen_reset(screen_, 1);
 }
 
-TerminalEmulator::~TerminalEmulator() {
+VtermScreen::~VtermScreen() {
   vterm_free(vterm_);
 }
 
-int TerminalEmulator::setTermProp(VTermProp property, VTermValue* value, void* user) {
-  auto& self = *static_cast<TerminalEmulator*>(user);
+int VtermScreen::setTermProp(VTermProp property, VTermValue* value, void* user) {
+  auto& self = *static_cast<VtermScreen*>(user);
   switch (property) {
     case VTERM_PROP_CURSORVISIBLE:
       self.cursorVisible_ = value->boolean != 0;
@@ -134,29 +134,29 @@ int TerminalEmulator::setTermProp(VTermProp property, VTermValue* value, void* u
   return 1;
 }
 
-int TerminalEmulator::ring(void* user) {
-  ++static_cast<TerminalEmulator*>(user)->bells_;
+int VtermScreen::ring(void* user) {
+  ++static_cast<VtermScreen*>(user)->bells_;
   return 1;
 }
 
-void TerminalEmulator::answer(const char* bytes, std::size_t length, void* user) {
-  const auto& self = *static_cast<TerminalEmulator*>(user);
+void VtermScreen::answer(const char* bytes, std::size_t length, void* user) {
+  const auto& self = *static_cast<VtermScreen*>(user);
   if (self.answer_) {
     self.answer_({bytes, length});
   }
 }
 
-void TerminalEmulator::show(std::string_view bytes) {
+void VtermScreen::show(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
-void TerminalEmulator::resize(int rows, int columns) {
+void VtermScreen::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(vterm_, rows, columns);
 }
 
-VTermScreenCell TerminalEmulator::rawCell(int row, int column) const {
+VTermScreenCell VtermScreen::rawCell(int row, int column) const {
   if (row < 1 || row > rows_ || column < 1 || column > columns_) {
     throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(column));
   }
@@ -165,7 +165,7 @@ VTermScreenCell TerminalEmulator::rawCell(int row, int column) const {
   return raw;
 }
 
-ScreenCell TerminalEmulator::cell(int row, int column) const {
+ScreenCell VtermScreen::cell(int row, int column) const {
   const VTermScreenCell raw = rawCell(row, column);
   ScreenCell cell;
   for (uint32_t c : raw.chars) {
@@ -189,7 +189,7 @@ ScreenCell TerminalEmulator::cell(int row, int column) const {
   return cell;
 }
 
-std::u32string TerminalEmulator::text(int row, int column, int length) const {
+std::u32string VtermScreen::text(int row, int column, int length) const {
   std::u32string text;
   for (int c = column; c < column + length && c <= columns_; ++c) {
     text += cell(row, c).text;
@@ -197,17 +197,17 @@ std::u32string TerminalEmulator::text(int row, int column, int length) const {
   return text;
 }
 
-std::string TerminalEmulator::textAt(int row, int column, int length) const {
+std::string VtermScreen::textAt(int row, int column, int length) const {
   return toUtf8(text(row, column, length));
 }
 
-std::string TerminalEmulator::rowText(int row) const {
+std::string VtermScreen::rowText(int row) const {
   std::string text = textAt(row, 1, columns_);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
-std::string TerminalEmulator::screenDump() const {
+std::string VtermScreen::screenDump() const {
   std::ostringstream out;
   out << "screen (cursor " << cursor().row << "," << cursor().column << "):\n";
   for (int row = 1; row <= rows_; ++row) {
@@ -216,7 +216,7 @@ std::string TerminalEmulator::screenDump() const {
   return out.str();
 }
 
-bool TerminalEmulator::screenIsBlank() const {
+bool VtermScreen::screenIsBlank() const {
   for (int row = 1; row <= rows_; ++row) {
     if (!rowText(row).empty()) {
       return false;
@@ -225,7 +225,7 @@ bool TerminalEmulator::screenIsBlank() const {
   return true;
 }
 
-CursorPosition TerminalEmulator::cursor() const {
+CursorPosition VtermScreen::cursor() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
   return {position.row + 1, position.col + 1};

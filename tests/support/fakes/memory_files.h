@@ -14,7 +14,7 @@
 
 #include "platform/ports.h"
 
-namespace vemra::fakes {
+namespace vemra::test_support {
 
 class MemoryFiles final : public platform::DriveFiles {
  public:
@@ -79,4 +79,4 @@ class MemoryFiles final : public platform::DriveFiles {
   platform::FileNumber nextNumber_ = 5;
 };
 
-}  // namespace vemra::fakes
+}  // namespace vemra::test_support

@@ -1,4 +1,4 @@
-#include "tests/e2e/pty_terminal.h"
+#include "tests/support/program_on_pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "tests/support/fake_clock.h"
+#include "tests/support/libfaketime.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 
 namespace {
 
@@ -27,8 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::array<const char*, 3> kSanitizerSettings{"ASAN_OPTIONS", "LSAN_OPTIONS",
                                                         "UBSAN_OPTIONS"};
 
-test_support::Environment environmentFor(const LaunchOptions& options) {
-  test_support::Environment environment{
+Environment environmentFor(const LaunchOptions& options) {
+  Environment environment{
       {"PATH", "/usr/local/bin:/usr/bin:/bin"},
       {"HOME", options.workingDirectory.string()},
       {"TERM", "xterm-256color"},
@@ -42,7 +42,7 @@ test_support::Environment environmentFor(const LaunchOptions& options) {
     }
   }
   if (options.clockStart) {
-    test_support::addFakeClock(environment, *options.clockStart);
+    addFakeClock(environment, *options.clockStart);
   }
   for (const auto& [name, value] : options.environment) {
     environment[name] = value;
@@ -105,7 +105,8 @@ void writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-PtyTerminal::PtyTerminal(const LaunchOptions& options) : terminal_(options.rows, options.columns) {
+ProgramOnPty::ProgramOnPty(const LaunchOptions& options)
+    : terminal_(options.rows, options.columns) {
   std::array<int, 2> inputPipe{-1, -1};
   if (options.standardInput && ::pipe2(inputPipe.data(), O_CLOEXEC) != 0) {
     throwErrno("pipe2");
@@ -117,7 +118,7 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options) : terminal_(options.rows,
   const Descriptor output = outputFile(options.standardOutput);
   const Descriptor errorFile = outputFile(options.standardError);
   usesFakeClock_ = options.clockStart.has_value();
-  child_.emplace(test_support::ProgramStart{
+  child_.emplace(ProgramStart{
       .program = options.program,
       .arguments = options.arguments,
       .workingDirectory = options.workingDirectory,
@@ -132,26 +133,26 @@ PtyTerminal::PtyTerminal(const LaunchOptions& options) : terminal_(options.rows,
   }
 }
 
-PtyTerminal::~PtyTerminal() {
+ProgramOnPty::~ProgramOnPty() {
   if (running()) {
     child_->signal(SIGKILL);
     child_->waitForEnd();
     if (usesFakeClock_) {
-      test_support::forgetFakeClockState(child_->pid());
+      forgetFakeClockState(child_->pid());
     }
   }
 }
 
-void PtyTerminal::writeAsAnotherProgram(std::string_view bytes) {
+void ProgramOnPty::writeAsAnotherProgram(std::string_view bytes) {
   writeAll(terminal_.programSide(), bytes);
 }
 
-void PtyTerminal::resize(int rows, int columns) {
+void ProgramOnPty::resize(int rows, int columns) {
   terminal_.takeOutput();
   terminal_.resize(rows, columns);
 }
 
-void PtyTerminal::reapChild() {
+void ProgramOnPty::reapChild() {
   if (!running()) {
     return;
   }
@@ -162,11 +163,11 @@ void PtyTerminal::reapChild() {
   end_ = ProcessEnd::fromWaitStatus(*status);
   terminal_.takeOutput();
   if (usesFakeClock_) {
-    test_support::forgetFakeClockState(child_->pid());
+    forgetFakeClockState(child_->pid());
   }
 }
 
-void PtyTerminal::pump(Clock::time_point deadline) {
+void ProgramOnPty::pump(Clock::time_point deadline) {
   std::array<pollfd, 2> watched{};
   nfds_t count = 0;
   const int output = terminal_.pty().controllingSide();
@@ -192,7 +193,8 @@ void PtyTerminal::pump(Clock::time_point deadline) {
   reapChild();
 }
 
-bool PtyTerminal::waitUntil(const std::function<bool()>& holds, std::chrono::milliseconds timeout) {
+bool ProgramOnPty::waitUntil(const std::function<bool()>& holds,
+                             std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (holds()) {
@@ -209,8 +211,8 @@ bool PtyTerminal::waitUntil(const std::function<bool()>& holds, std::chrono::mil
   }
 }
 
-bool PtyTerminal::waitForText(int row, int column, std::string_view utf8,
-                              std::chrono::milliseconds timeout) {
+bool ProgramOnPty::waitForText(int row, int column, std::string_view utf8,
+                               std::chrono::milliseconds timeout) {
   return waitUntil(
       [&] {
         const std::string shown = textAt(row, column, columns() - column + 1);
@@ -219,7 +221,7 @@ bool PtyTerminal::waitForText(int row, int column, std::string_view utf8,
       timeout);
 }
 
-void PtyTerminal::pumpFor(std::chrono::milliseconds period) {
+void ProgramOnPty::pumpFor(std::chrono::milliseconds period) {
   const auto deadline = Clock::now() + period;
   while (Clock::now() < deadline) {
     if (!running() && terminal_.pty().controllingSide() < 0) {
@@ -232,7 +234,7 @@ void PtyTerminal::pumpFor(std::chrono::milliseconds period) {
   }
 }
 
-std::optional<ProcessEnd> PtyTerminal::waitForExit(std::chrono::milliseconds timeout) {
+std::optional<ProcessEnd> ProgramOnPty::waitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (running() && Clock::now() < deadline) {
     pump(deadline);
@@ -241,4 +243,4 @@ std::optional<ProcessEnd> PtyTerminal::waitForExit(std::chrono::milliseconds tim
   return end_;
 }
 
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

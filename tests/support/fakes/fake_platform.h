@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/ports.h"
-#include "tests/fakes/memory_files.h"
+#include "tests/support/fakes/memory_files.h"
 
-namespace vemra::fakes {
+namespace vemra::test_support {
 
 class MemoryScreen final : public platform::ScreenSink {
  public:
@@ -164,4 +164,4 @@ struct FakeMachine {
   MemoryFiles files;
 };
 
-}  // namespace vemra::fakes
+}  // namespace vemra::test_support
