@@ -23,6 +23,7 @@
 #include "platform/terminal_description.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_session.h"
+#include "platform/text_report.h"
 
 namespace vemra::platform {
 
@@ -46,17 +47,8 @@ std::string terminalName() {
   return name != nullptr ? name : "";
 }
 
-bool isBlank(const Cell& cell) {
-  return cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 0xFF;
-}
-
 bool isBlankRow(const CellRow& cells) {
   return std::ranges::all_of(cells, isBlank);
-}
-
-// The row's bit in a set of rows, when the row has text.
-std::uint32_t bitIfText(const CellRow& cells, int row) {
-  return isBlankRow(cells) ? 0U : 1U << row;
 }
 
 bool blinks(const Cell& cell) {
@@ -650,7 +642,7 @@ TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
   const bool outputIsTerminal = ::isatty(outputFd) == 1;
   const int terminalFd = outputIsTerminal ? outputFd : keyboardFd;
   if (!outputIsTerminal) {
-    reportFd_ = outputFd;
+    reportTo(outputFd);
   }
   if (terminalFd < 0 || ::isatty(terminalFd) != 1) {
     return;
@@ -668,7 +660,7 @@ TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
       break;
     case TerminalKind::NotAddressable:
       note_ = "TERM=" + name + " cannot place the cursor; the screen is written as text instead";
-      reportFd_ = outputFd;
+      reportTo(outputFd);
       break;
   }
 }
@@ -696,35 +688,25 @@ void TerminalScreen::take(const ScreenView& view) {
     takeWhole(view);
   }
   static_cast<CursorAndBorder&>(*latest_) = cursorAndBorderOf(view);
+  if (report_) {
+    report_->take(view);
+  }
 }
 
 void TerminalScreen::takeWhole(const ScreenView& view) {
   latest_.emplace();
   for (int row = 0; row < kScreenRows; ++row) {
     latest_->cells[static_cast<std::size_t>(row)] = view.row(row);
-    rowsWithText_ |= bitIfText(view.row(row), row);
   }
   undrawn_.fill(ColumnSpan::wholeRow());
 }
 
 // Only the span of each row from its first changed cell to its last is copied, and kept as still
-// to be drawn. A screen that is cleared keeps the last one that had text, for the text report.
+// to be drawn.
 void TerminalScreen::takeChanges(const ScreenView& view) {
-  RowSpans changes;
-  std::uint32_t rowsWithText = rowsWithText_;
   for (int row = 0; row < kScreenRows; ++row) {
-    const std::size_t index = static_cast<std::size_t>(row);
-    changes[index] = differingSpan(latest_->cells[index], view.row(row));
-    if (!changes[index].empty()) {
-      rowsWithText = (rowsWithText & ~(1U << row)) | bitIfText(view.row(row), row);
-    }
-  }
-  if (rowsWithText == 0 && rowsWithText_ != 0) {
-    lastWithText_ = latest_->cells;
-  }
-  rowsWithText_ = rowsWithText;
-  for (int row = 0; row < kScreenRows; ++row) {
-    const ColumnSpan change = changes[static_cast<std::size_t>(row)];
+    const ColumnSpan change =
+        differingSpan(latest_->cells[static_cast<std::size_t>(row)], view.row(row));
     if (!change.empty()) {
       std::copy(view.row(row).begin() + change.from, view.row(row).begin() + change.to,
                 latest_->cells[static_cast<std::size_t>(row)].begin() + change.from);
@@ -823,36 +805,17 @@ void TerminalScreen::release(Ending ending) {
     curses_->finish(latest_, undrawn_, ending);
     curses_.reset();
   }
-  if (reportFd_ >= 0 && latest_ && rowsWithText_ != 0) {
-    writeText(latest_->cells);
-  } else if (reportFd_ >= 0 && lastWithText_) {
-    writeText(*lastWithText_);
+  if (report_) {
+    writeAll(reportFd_, report_->text());
   }
   if (!note_.empty()) {
     writeAll(STDERR_FILENO, "vemra: " + note_ + "\n");
   }
 }
 
-// In the locale's character set, as on the terminal, without the terminal's line-drawing set.
-void TerminalScreen::writeText(const CellGrid& screen) const {
-  const TerminalGlyphs glyphs("");
-  std::vector<std::string> rows;
-  for (const CellRow& cells : screen) {
-    const auto end = std::find_if_not(cells.rbegin(), cells.rend(), isBlank).base();
-    std::string row;
-    for (auto cell = cells.begin(); cell != end; ++cell) {
-      appendInLocale(row, glyphs.of(cell->glyph).character);
-    }
-    rows.push_back(std::move(row));
-  }
-  while (!rows.empty() && rows.back().empty()) {
-    rows.pop_back();
-  }
-  std::string text;
-  for (const std::string& row : rows) {
-    text += row + '\n';
-  }
-  writeAll(reportFd_, text);
+void TerminalScreen::reportTo(int fd) {
+  reportFd_ = fd;
+  report_.emplace();
 }
 
 int TerminalScreen::terminalFd() const {

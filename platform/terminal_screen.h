@@ -11,6 +11,7 @@
 #include "platform/ports.h"
 #include "platform/terminal_screen_changes.h"
 #include "platform/terminal_session.h"
+#include "platform/text_report.h"
 
 namespace vemra::platform {
 
@@ -30,7 +31,7 @@ namespace vemra::platform {
 // lets go of the terminal, signals included, it leaves them in their colours.
 //
 // The text report is the last screen that had anything on it, as text lines in the locale's
-// character set. A TERM without a description, or one that cannot place the cursor, is named in
+// character set (text_report.h). A TERM without a description, or one that cannot place the cursor, is named in
 // one line on standard error at the end.
 class TerminalScreen final : public ScreenSink, public TerminalBell {
  public:
@@ -123,7 +124,7 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   void takeWhole(const ScreenView& view);
   void takeChanges(const ScreenView& view);
   void render();
-  void writeText(const CellGrid& cells) const;
+  void reportTo(int fd);
   void holdLeavingBytes(const std::string& bytes);
 
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
@@ -134,9 +135,7 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // The cells of `latest_` that changed since the terminal was last drawn: what the terminal
   // shows is `latest_` but these.
   RowSpans undrawn_{};
-  std::uint32_t rowsWithText_ = 0;  // a bit for each row of `latest_` with anything on it
-  // The last screen that had anything on it, while `latest_` has nothing.
-  std::optional<CellGrid> lastWithText_;
+  std::optional<TextReport> report_;  // kept only when there is a text report to write
   std::chrono::nanoseconds lastFrame_{};
   static constexpr int kChangesPerClockLook = 32;
   bool released_ = false;

@@ -809,38 +809,5 @@ TEST_F(TerminalScreenTest, WithoutATerminalTheLastScreenIsWrittenAsText) {
   EXPECT_EQ(output.read(), "");
 }
 
-// The report is the last screen with anything on it, however the screens before it changed.
-TEST_F(TerminalScreenTest, TheTextReportIsTheLastScreenThatHadAnythingOnIt) {
-  struct Case {
-    std::string name;
-    std::vector<std::vector<std::pair<int, std::string>>> screens;  // rows (from 1) and text
-    std::string report;
-  };
-  const Case cases[] = {
-      {"then cleared", {{{2, "first"}, {5, "five"}}, {}}, "\nfirst\n\n\nfive\n"},
-      {"changed in part",
-       {{{2, "first"}, {5, "five"}}, {{2, "fir"}, {7, "seven"}}},
-       "\nfir\n\n\n\n\nseven\n"},
-      {"cleared, then written again", {{{2, "first"}}, {}, {{3, "third"}}}, "\n\nthird\n"},
-      {"cleared twice", {{{2, "first"}}, {}, {{4, "again"}}, {}}, "\n\n\nagain\n"},
-      {"never written", {{}, {}}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Pipe output;
-    TerminalScreen screen(output.writeEnd());
-    PcScreen pc;
-    for (const auto& rows : c.screens) {
-      pc.cells = {};
-      for (const auto& [row, text] : rows) {
-        pc.write(row, 1, text);
-      }
-      screen.flush(pc.view());
-    }
-    screen.release();
-    EXPECT_EQ(output.read(), c.report);
-  }
-}
-
 }  // namespace
 }  // namespace vemra::platform
