@@ -11,9 +11,6 @@ namespace vemra {
 
 namespace {
 
-// A count that takes every character from the start position on.
-constexpr int kToTheEnd = 32767;
-
 bool textBefore(std::string_view a, std::string_view b) {
   return compareText(a, b) == TextOrder::Less;
 }
@@ -123,7 +120,7 @@ inline RecordDatePieces piecesOf(std::string_view dateField) {
   record.recordMonthText = leftView(dateField, 2);
   record.recordMonthDay = leftView(dateField, 5);
   record.recordDayPart = midView(dateField, 4, 3);
-  record.recordYearText = midView(dateField, 7, kToTheEnd);
+  record.recordYearText = midView(dateField, 7, kRestOfText);
   if (isLaidOutAsDate(dateField)) {
     // Each number is read from two digits that a hyphen or the end follows: it is those digits.
     record.recordMonthNumber = twoDigitsAt(dateField, 0);
@@ -131,7 +128,8 @@ inline RecordDatePieces piecesOf(std::string_view dateField) {
     record.recordYearNumber = twoDigitsAt(dateField, 6);
   } else {
     record.recordMonthNumber = numberIn(record.recordMonthText);
-    record.recordDayMinusOne = singlePrecision(numericValue(midView(dateField, 4, kToTheEnd)) - 1);
+    record.recordDayMinusOne =
+        singlePrecision(numericValue(midView(dateField, 4, kRestOfText)) - 1);
     record.recordYearNumber = numberIn(record.recordYearText);
   }
   return record;
@@ -192,8 +190,8 @@ TodayContext todayContextFrom(std::string todayText) {
   today.todayMonthText = leftText(todayText, 2);
   today.todayMonthDay = leftText(todayText, 5);
   today.todayDayPart = midText(todayText, 4, 3);
-  today.todayDayNumber = numberIn(midText(todayText, 4, kToTheEnd));
-  today.todayYearText = midText(todayText, 9, kToTheEnd);
+  today.todayDayNumber = numberIn(midText(todayText, 4, kRestOfText));
+  today.todayYearText = midText(todayText, 9, kRestOfText);
   today.todayYearNumber = numberIn(today.todayYearText);
   today.todayMonthNumber = numberIn(today.todayMonthText);
   today.nextMonthNumber = today.todayMonthNumber + 1;
