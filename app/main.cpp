@@ -1,9 +1,7 @@
 // vemra: the appointment reminder on a Linux terminal.
 #include <csignal>
-#include <cstddef>
 #include <exception>
 #include <iostream>
-#include <span>
 
 #include "app/command_line.h"
 #include "console/console.h"
@@ -11,13 +9,6 @@
 #include "reminder/reminder_run.h"
 
 namespace {
-
-std::span<const char* const> argumentsAfterName(int argc, char** argv) {
-  if (argc < 2) {
-    return {};
-  }
-  return {argv + 1, static_cast<std::size_t>(argc - 1)};
-}
 
 // The answer to a lone -h/--help or -V/--version, given before anything takes the terminal.
 int answer(vemra::app::CommandLineRequest request) {
@@ -62,7 +53,7 @@ void runReminder(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto request = vemra::app::requestOf(argumentsAfterName(argc, argv));
+  const auto request = vemra::app::requestOf(vemra::platform::argumentsAfterName(argc, argv));
   if (request != vemra::app::CommandLineRequest::RunReminder) {
     return answer(request);
   }

@@ -4,16 +4,25 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace vemra::platform {
 
+std::span<const char* const> argumentsAfterName(int argc, char** argv) {
+  if (argc < 2) {
+    return {};
+  }
+  return {argv + 1, static_cast<std::size_t>(argc - 1)};
+}
+
 namespace {
 
-std::vector<std::string> argumentsAfterName(int argc, char** argv) {
-  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+std::vector<std::string> copiesOf(std::span<const char* const> arguments) {
+  return {arguments.begin(), arguments.end()};
 }
 
 }  // namespace
@@ -78,7 +87,7 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
       speaker_(screen_),                 // rings the terminal's bell
       files_(Drive::fromEnvironment()),  // the drive's files, for reading
       release_(speaker_, screen_, keys_, session_, files_),  // let go of before leaving
-      process_(argumentsAfterName(argc, argv), release_) {
+      process_(copiesOf(argumentsAfterName(argc, argv)), release_) {
   screen_.keepLeavingBytesIn(session_);
   // ncurses set the terminal to its own modes; the keyboard reader needs raw input.
   session_.applyRawInput();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <span>
 #include <string>
 
 #include "platform/alsa_speaker.h"
@@ -18,6 +19,9 @@
 #include "platform/tty_keys.h"
 
 namespace vemra::platform {
+
+// The program's arguments after its own name, as main was handed them.
+std::span<const char* const> argumentsAfterName(int argc, char** argv);
 
 // Keys from the terminal; a change of the terminal's size, or the return from a stop, wakes the
 // wait and redraws the screen, and the wait goes on for the rest of its time. While the notice of
