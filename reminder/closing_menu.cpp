@@ -25,9 +25,7 @@ constexpr int kRestartPauseCount = 2000;
 
 // Leaves green in force, as the menu draws in green.
 void drawNoteInYellow(Console& console, int column, std::string_view note) {
-  setColourOnBlack(console, colour::kYellow);
-  console.moveCursor(kNoteRow, column);
-  console.printItem(note, PrintSeparator::EndOfLine);
+  printInColourAt(console, kNoteRow, column, colour::kYellow, note, PrintSeparator::EndOfLine);
   setColourOnBlack(console, colour::kGreen);
 }
 

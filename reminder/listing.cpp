@@ -85,9 +85,8 @@ void writeFormLine(Console& console, DisplayForm form, const AppointmentRecord& 
 
 // One turn of the prompt: the prompt, one poll of the keyboard, the count and the clock.
 std::string promptTurn(Console& console, float recordsOnPage) {
-  console.moveCursor(kPromptRow, 15);
-  setColourOnBlack(console, colour::kGreen);
-  console.printItem("Press any key for more ", PrintSeparator::Stay);
+  printInColourAt(console, kPromptRow, 15, colour::kGreen, "Press any key for more ",
+                  PrintSeparator::Stay);
   std::string promptKey = console.pollKey();
   writeRecordCount(console, recordsOnPage);
   writeClock(console);

@@ -16,9 +16,7 @@ constexpr int kClockColumn = 52;
 
 void writeLightCyanAt(Console& console, int column, std::string_view text,
                       PrintSeparator separator) {
-  console.moveCursor(kTitleRow, column);
-  setColourOnBlack(console, colour::kLightCyan);
-  console.printItem(text, separator);
+  printInColourAt(console, kTitleRow, column, colour::kLightCyan, text, separator);
 }
 
 void writeDateAfter(Console& console, std::string_view lead) {

@@ -18,13 +18,6 @@ constexpr std::string_view kCredit = "by T. Orwynd";
 constexpr std::string_view kTomorrowLegend = "(+)Bold yellow = Tomorrow...";
 constexpr std::string_view kTodayLegend = "(*)Flashing cyan = Today";
 
-void printInColourAt(Console& console, int row, int column, int foreground, std::string_view text,
-                     PrintSeparator separator) {
-  console.moveCursor(row, column);
-  setColourOnBlack(console, foreground);
-  console.printItem(text, separator);
-}
-
 }  // namespace
 
 void startUp(Console& console) {
