@@ -19,6 +19,8 @@ namespace {
 using EndToEndClosingMenu = VemraTest;
 using EndToEndMissingDataScreen = VemraTest;
 using EndToEndMidnight = VemraTest;
+using EndToEndClosingMenuOnEachEmulator = VemraScreenTest;
+using EndToEndMissingDataScreenOnEachEmulator = VemraScreenTest;
 
 bool terminalModesRestored(const ProgramOnPty& terminal) {
   return (terminal.terminalModes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
@@ -75,9 +77,9 @@ void makeSpecialFile(const std::filesystem::path& file, SpecialFile kind) {
   }
 }
 
-TEST_F(EndToEndClosingMenu, ShowsTheChoicesTheDateAndARunningClock) {
+TEST_P(EndToEndClosingMenuOnEachEmulator, ShowsTheChoicesTheDateAndARunningClock) {
   workspace.writeAppointments({"05-20-90,Meeting"});
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
 
   EXPECT_TRUE(showsInColour(*terminal, 21, 7, kRule, kGreen));
@@ -277,12 +279,12 @@ TEST_F(EndToEndHandOff, TheCompanionGetsTheBrokenPipeSignalAsTheProgramWasGivenI
   EXPECT_EQ(std::stoull(ignored, nullptr, 16) & kBrokenPipeBit, 0U) << "SigIgn " << ignored;
 }
 
-TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) {
+TEST_P(EndToEndMissingDataScreenOnEachEmulator, EndsWithStatusZeroAfterEnterWhateverWasTyped) {
   // Caps Lock is on from the start-up, and this screen leaves it on.
   const std::pair<std::string, std::string> cases[] = {{"", ""}, {"hello, world", "HELLO, WORLD"}};
   for (const auto& [typed, echoed] : cases) {
     SCOPED_TRACE("typed \"" + typed + "\"");
-    auto terminal = launch();  // no app.txt
+    auto terminal = launchOnEmulator();  // no app.txt
     ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
     EXPECT_TRUE(terminal->waitUntil([&] {
       return terminal->cursorVisible() && terminal->cursor() == CursorPosition{13, 51};
@@ -303,12 +305,15 @@ TEST_F(EndToEndMissingDataScreen, EndsWithStatusZeroAfterEnterWhateverWasTyped) 
     EXPECT_EQ(shown, "vemra: no app.txt in " + workspace.drive().string() +
                          " (set VEMRA_DRIVE to read another folder)")
         << terminal->screenDump();
-    EXPECT_TRUE(terminalModesRestored(*terminal));
+    if (const ProgramOnPty* pty = onLibvterm(*terminal)) {
+      EXPECT_TRUE(terminalModesRestored(*pty));
+    }
   }
 }
 
-TEST_F(EndToEndMissingDataScreen, CtrlCWritesBreakAfterTheTypedTextAndEndsWithStatusZero) {
-  auto terminal = launch();  // no app.txt
+TEST_P(EndToEndMissingDataScreenOnEachEmulator,
+       CtrlCWritesBreakAfterTheTypedTextAndEndsWithStatusZero) {
+  auto terminal = launchOnEmulator();  // no app.txt
   ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
   terminal->send("abc");
   ASSERT_TRUE(terminal->waitForText(13, 51, "ABC")) << terminal->screenDump();
@@ -316,7 +321,9 @@ TEST_F(EndToEndMissingDataScreen, CtrlCWritesBreakAfterTheTypedTextAndEndsWithSt
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
   EXPECT_EQ(terminal->textAt(13, 25, 36), std::string(kPressEnter) + "ABC*Break*")
       << terminal->screenDump();
-  EXPECT_TRUE(terminalModesRestored(*terminal));
+  if (const ProgramOnPty* pty = onLibvterm(*terminal)) {
+    EXPECT_TRUE(terminalModesRestored(*pty));
+  }
 }
 
 TEST_F(EndToEndMissingDataScreen, PipedKeysEndingBeforeEnterEndWithAOneLineReport) {
@@ -435,6 +442,11 @@ TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsNotThere) {
   terminal->send("\r");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndClosingMenuOnEachEmulator, kEveryEmulator,
+                         emulatorParamName);
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndMissingDataScreenOnEachEmulator, kEveryEmulator,
+                         emulatorParamName);
 
 }  // namespace
 }  // namespace vemra::test_support

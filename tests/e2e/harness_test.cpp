@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/program_on_pty.h"
+#include "tests/support/program_on_terminal.h"
 #include "tests/support/workspace.h"
 
 namespace vemra::test_support {
@@ -26,14 +27,45 @@ class EndToEndHarness : public ::testing::Test {
   Workspace workspace;
 };
 
-TEST_F(EndToEndHarness, ReadsTextPositionAndCursorThroughTheEmulator) {
-  ProgramOnPty terminal(shell(R"(printf '\033[5;10Hhello \342\206\220\342\210\232'; sleep 30)"));
-  ASSERT_TRUE(terminal.waitForText(5, 10, "hello ←√")) << terminal.screenDump();
-  EXPECT_EQ(terminal.rowText(5), "         hello ←√");
-  EXPECT_EQ(terminal.cell(5, 16).text, U"←");
-  EXPECT_EQ(terminal.cell(5, 1).text, U" ");
-  EXPECT_EQ(terminal.cursor(), (CursorPosition{5, 18}));
-  EXPECT_TRUE(terminal.rawOutput().find("hello") != std::string::npos);
+// The harness on each emulator: libvterm in this process, and a tmux session.
+class EndToEndHarnessOnEachEmulator : public EndToEndHarness,
+                                      public ::testing::WithParamInterface<Emulator> {
+ protected:
+  std::unique_ptr<ProgramOnTerminal> start(const LaunchOptions& options) const {
+    return startOn(GetParam(), options);
+  }
+};
+
+TEST_P(EndToEndHarnessOnEachEmulator, ReadsTextPositionAndCursorThroughTheEmulator) {
+  auto terminal = start(shell(R"(printf '\033[5;10Hhello \342\206\220\342\210\232'; sleep 30)"));
+  ASSERT_TRUE(terminal->waitForText(5, 10, "hello ←√")) << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(5), "         hello ←√");
+  EXPECT_EQ(terminal->cell(5, 16).text, U"←");
+  EXPECT_EQ(terminal->cell(5, 1).text, U" ");
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{5, 18}));
+}
+
+TEST_F(EndToEndHarness, KeepsEveryByteTheProgramWrote) {
+  ProgramOnPty terminal(shell(R"(printf '\033[5;10Hhello'; sleep 30)"));
+  ASSERT_TRUE(terminal.waitForText(5, 10, "hello")) << terminal.screenDump();
+  EXPECT_TRUE(terminal.rawOutput().find("\033[5;10Hhello") != std::string::npos);
+}
+
+TEST_P(EndToEndHarnessOnEachEmulator, ShowsTheLineDrawingSetAsItsGlyphs) {
+  // G0 chosen by ESC ( 0, and G1 chosen by ESC ) 0 and shifted in by SO.
+  auto terminal = start(shell(R"(printf 'a\033(0lqkx\033(Bq\033)0\016jm\017q'; sleep 30)"));
+  ASSERT_TRUE(terminal->waitForText(1, 1, "a┌─┐│q┘└q")) << terminal->screenDump();
+}
+
+TEST_P(EndToEndHarnessOnEachEmulator, AResizeReachesTheProgramAndTheScreen) {
+  auto terminal = start(shell(
+      R"sh(trap 'printf "\033[H%s" "$(stty size)"' WINCH; printf ready; while :; do sleep 0.05; done)sh"));
+  ASSERT_TRUE(terminal->waitForText(1, 1, "ready")) << terminal->screenDump();
+  terminal->resize(30, 100);
+  EXPECT_TRUE(terminal->waitForText(1, 1, "30 100")) << terminal->screenDump();
+  EXPECT_EQ(terminal->rows(), 30);
+  EXPECT_EQ(terminal->columns(), 100);
+  EXPECT_EQ(terminal->cell(30, 100).text, U" ");
 }
 
 struct ColourCase {
@@ -44,7 +76,7 @@ struct ColourCase {
   bool bold;
 };
 
-TEST_F(EndToEndHarness, MapsTerminalColoursToPcColourNumbers) {
+TEST_P(EndToEndHarnessOnEachEmulator, MapsTerminalColoursToPcColourNumbers) {
   const ColourCase cases[] = {
       {"0", 7, 0, false, false},             // terminal defaults
       {"31;44", 4, 1, false, false},         // ANSI red on blue
@@ -63,11 +95,11 @@ TEST_F(EndToEndHarness, MapsTerminalColoursToPcColourNumbers) {
     script += std::string("\\033[0;") + c.sequence + "mX";
   }
   script += "\\033[0m'; sleep 30";
-  ProgramOnPty terminal(shell(script));
-  ASSERT_TRUE(terminal.waitForText(1, 1, std::string(std::size(cases), 'X')))
-      << terminal.screenDump();
+  auto terminal = start(shell(script));
+  ASSERT_TRUE(terminal->waitForText(1, 1, std::string(std::size(cases), 'X')))
+      << terminal->screenDump();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const ScreenCell cell = terminal.cell(1, static_cast<int>(i) + 1);
+    const ScreenCell cell = terminal->cell(1, static_cast<int>(i) + 1);
     SCOPED_TRACE(cases[i].sequence);
     EXPECT_EQ(cell.foreground, cases[i].foreground);
     EXPECT_EQ(cell.background, cases[i].background);
@@ -86,29 +118,29 @@ TEST_F(EndToEndHarness, TracksCursorVisibilityAndAlternateScreenFromTput) {
   EXPECT_EQ(terminal.waitForExit(), ProcessEnd::signalled(SIGKILL));
 }
 
-TEST_F(EndToEndHarness, KeysTypedReachTheProgram) {
-  ProgramOnPty terminal(shell(R"(read line; printf '\033[3;1Hgot <%s>' "$line"; sleep 30)"));
-  terminal.send("abc\r");
-  EXPECT_TRUE(terminal.waitForText(3, 1, "got <abc>")) << terminal.screenDump();
+TEST_P(EndToEndHarnessOnEachEmulator, KeysTypedReachTheProgram) {
+  auto terminal = start(shell(R"(read line; printf '\033[3;1Hgot <%s>' "$line"; sleep 30)"));
+  terminal->send("abc\r");
+  EXPECT_TRUE(terminal->waitForText(3, 1, "got <abc>")) << terminal->screenDump();
 }
 
-TEST_F(EndToEndHarness, ReportsExitStatusAndSignal) {
-  ProgramOnPty exits(shell("exit 3"));
-  EXPECT_EQ(exits.waitForExit(), ProcessEnd::exited(3));
+TEST_P(EndToEndHarnessOnEachEmulator, ReportsExitStatusAndSignal) {
+  auto exits = start(shell("exit 3"));
+  EXPECT_EQ(exits->waitForExit(), ProcessEnd::exited(3));
 
-  ProgramOnPty sleeps(shell("printf up; sleep 30"));
-  ASSERT_TRUE(sleeps.waitForText(1, 1, "up"));
-  EXPECT_TRUE(sleeps.running());
-  sleeps.signal(SIGTERM);
-  EXPECT_EQ(sleeps.waitForExit(), ProcessEnd::signalled(SIGTERM));
+  auto sleeps = start(shell("printf up; sleep 30"));
+  ASSERT_TRUE(sleeps->waitForText(1, 1, "up"));
+  EXPECT_TRUE(sleeps->running());
+  sleeps->signal(SIGTERM);
+  EXPECT_EQ(sleeps->waitForExit(), ProcessEnd::signalled(SIGTERM));
 }
 
-TEST_F(EndToEndHarness, WaitUntilGivesUpWhenTheProgramHasEnded) {
-  ProgramOnPty terminal(shell("printf done"));
+TEST_P(EndToEndHarnessOnEachEmulator, WaitUntilGivesUpWhenTheProgramHasEnded) {
+  auto terminal = start(shell("printf done"));
   const auto started = steady_clock::now();
-  EXPECT_FALSE(terminal.waitUntil([&] { return terminal.rowText(1) == "never"; }));
+  EXPECT_FALSE(terminal->waitUntil([&] { return terminal->rowText(1) == "never"; }));
   EXPECT_LT(steady_clock::now() - started, kPatience / 2);
-  EXPECT_EQ(terminal.rowText(1), "done");
+  EXPECT_EQ(terminal->rowText(1), "done");
 }
 
 TEST_F(EndToEndHarness, HangingUpEndsAProgramThatReadsTheTerminal) {
@@ -142,20 +174,20 @@ TEST_F(EndToEndHarness, PipesStandardInputAndCapturesStandardOutput) {
   EXPECT_EQ(terminal.rowText(1), "in is a pipe");
 }
 
-TEST_F(EndToEndHarness, FakeClockRunsOnAcrossAnExecWithoutTouchingTheMonotonicClock) {
+TEST_P(EndToEndHarnessOnEachEmulator, FakeClockRunsOnAcrossAnExecWithoutTouchingTheMonotonicClock) {
   auto options = shell(
       "date '+%F %T'; sleep 2.2; exec sh -c \"date '+%F %T'; "
       "python3 -c 'import time; print(int(time.monotonic()))' 2>/dev/null || echo none\"");
   options.clockStart = sys_days{1990y / May / 15} + 23h + 59min + 58s;
-  ProgramOnPty terminal(options);
-  ASSERT_EQ(terminal.waitForExit(), ProcessEnd::exited(0)) << terminal.screenDump();
+  auto terminal = start(options);
+  ASSERT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
   const auto harnessMonotonic = duration_cast<seconds>(steady_clock::now().time_since_epoch());
   // A loaded machine may start the shell a little late: the seconds may run on, the day must not.
-  EXPECT_TRUE(terminal.rowText(1).starts_with("1990-05-15 23:59:5")) << terminal.screenDump();
-  EXPECT_TRUE(terminal.rowText(2).starts_with("1990-05-16 00:00:")) << terminal.screenDump();
-  if (terminal.rowText(3) != "none") {  // without python3 the monotonic clock goes unchecked
-    EXPECT_NEAR(std::stol(terminal.rowText(3)), harnessMonotonic.count(), 2)
-        << terminal.screenDump();
+  EXPECT_TRUE(terminal->rowText(1).starts_with("1990-05-15 23:59:5")) << terminal->screenDump();
+  EXPECT_TRUE(terminal->rowText(2).starts_with("1990-05-16 00:00:")) << terminal->screenDump();
+  if (terminal->rowText(3) != "none") {  // without python3 the monotonic clock goes unchecked
+    EXPECT_NEAR(std::stol(terminal->rowText(3)), harnessMonotonic.count(), 2)
+        << terminal->screenDump();
   }
 }
 
@@ -169,6 +201,10 @@ TEST_F(EndToEndHarness, WorkspaceWritesCrLfAppointmentsAndScripts) {
   EXPECT_NE(std::filesystem::status(script).permissions() & perms::owner_exec, perms::none);
   EXPECT_EQ(std::filesystem::status(notRunnable).permissions() & perms::owner_exec, perms::none);
 }
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndHarnessOnEachEmulator,
+                         ::testing::Values(Emulator::Libvterm, Emulator::Tmux),
+                         [](const auto& info) { return emulatorName(info.param); });
 
 }  // namespace
 }  // namespace vemra::test_support

@@ -12,10 +12,11 @@ namespace vemra::test_support {
 namespace {
 
 using EndToEndPlatform = VemraTest;
+using EndToEndPlatformOnEachEmulator = VemraScreenTest;
 
-TEST_F(EndToEndPlatform, TitleScreenShowsCodePage437GlyphsInPcColours) {
+TEST_P(EndToEndPlatformOnEachEmulator, TitleScreenShowsCodePage437GlyphsInPcColours) {
   workspace.writeAppointments({});
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
 
   EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
@@ -30,7 +31,9 @@ TEST_F(EndToEndPlatform, TitleScreenShowsCodePage437GlyphsInPcColours) {
   EXPECT_EQ(terminal->rowText(3), "");
   EXPECT_EQ(terminal->rowText(7), "");
 
-  EXPECT_FALSE(terminal->altScreen());
+  if (const ProgramOnPty* pty = onLibvterm(*terminal)) {
+    EXPECT_FALSE(pty->altScreen());
+  }
   EXPECT_FALSE(terminal->cursorVisible());
 }
 
@@ -61,7 +64,9 @@ TEST_F(EndToEndPlatform, ControlBytesInANoteShowAsGlyphsAndLeaveTheTerminalAlone
   for (int row = 11; row <= 20; ++row) {
     EXPECT_EQ(terminal->rowText(row), "") << "row " << row << "\n" << terminal->screenDump();
   }
-  EXPECT_FALSE(terminal->altScreen());
+  if (const ProgramOnPty* pty = onLibvterm(*terminal)) {
+    EXPECT_FALSE(pty->altScreen());
+  }
   EXPECT_FALSE(terminal->cursorVisible());
   // Not one of the note's sequences reached the terminal as bytes.
   for (const std::string_view sequence : {"\x1b[?1049h", "\x1b[31mRED", "\x1b[?25h\x1b",
@@ -193,6 +198,9 @@ TEST_F(EndToEndPlatform, StandardOutputThatIsNoTerminalGetsAReadableReportOfTheS
   EXPECT_NE(report.find("05-15-90      Dentist"), std::string::npos) << report;
   EXPECT_NE(report.find(kMenuText), std::string::npos) << report;
 }
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndPlatformOnEachEmulator, kEveryEmulator,
+                         emulatorParamName);
 
 }  // namespace
 }  // namespace vemra::test_support

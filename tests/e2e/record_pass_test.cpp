@@ -10,7 +10,7 @@
 namespace vemra::test_support {
 namespace {
 
-using EndToEndRecordPass = VemraTest;
+using EndToEndRecordPass = VemraScreenTest;
 
 // Text in one colour from a column on; every other cell of the row is expected blank.
 struct Span {
@@ -20,7 +20,7 @@ struct Span {
   bool blink = false;
 };
 
-void expectWholeRow(const ProgramOnPty& terminal, int row, const std::vector<Span>& spans) {
+void expectWholeRow(const ProgramOnTerminal& terminal, int row, const std::vector<Span>& spans) {
   SCOPED_TRACE("row " + std::to_string(row));
   std::string blanks(ProgramOnPty::kColumns, ' ');
   for (const Span& span : spans) {
@@ -51,10 +51,10 @@ std::vector<std::string> joined(std::vector<std::string> first,
   return first;
 }
 
-TEST_F(EndToEndRecordPass, WorkedPageListsTodayTomorrowAndLaterInTheirForms) {
+TEST_P(EndToEndRecordPass, WorkedPageListsTodayTomorrowAndLaterInTheirForms) {
   workspace.writeAppointments({"05-15-90,Dentist", "05-16-90,Call the bank", "05-20-90,Meeting",
                                "04-30-90,Tax return", "06-01-90,Holiday"});
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
 
   expectWholeRow(
@@ -70,9 +70,9 @@ TEST_F(EndToEndRecordPass, WorkedPageListsTodayTomorrowAndLaterInTheirForms) {
   EXPECT_EQ(terminal->rowText(24), "") << "five records bring no paging prompt";
 }
 
-TEST_F(EndToEndRecordPass, NewYearsEveMarksTheFirstOfJanuaryInBlinkingMagenta) {
+TEST_P(EndToEndRecordPass, NewYearsEveMarksTheFirstOfJanuaryInBlinkingMagenta) {
   workspace.writeAppointments({"12-31-90,Party", "01-01-91,New year", "12-30-90,Gone"});
-  auto terminal = launch(sys_days{1990y / December / 31} + 20h);
+  auto terminal = launchOnEmulator(sys_days{1990y / December / 31} + 20h);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   expectWholeRow(
       *terminal, 9,
@@ -85,9 +85,9 @@ TEST_F(EndToEndRecordPass, NewYearsEveMarksTheFirstOfJanuaryInBlinkingMagenta) {
   EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  3 ", kGreen));
 }
 
-TEST_F(EndToEndRecordPass, EmptyFileCountsZeroAndListsNothing) {
+TEST_P(EndToEndRecordPass, EmptyFileCountsZeroAndListsNothing) {
   workspace.writeAppointments({});
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   EXPECT_TRUE(showsInColour(*terminal, 4, 32, "APPOINTMENTS", kLightCyan));
   EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  0 ", kGreen));
@@ -96,9 +96,9 @@ TEST_F(EndToEndRecordPass, EmptyFileCountsZeroAndListsNothing) {
   }
 }
 
-TEST_F(EndToEndRecordPass, TenUnlistedRecordsBringThePromptWithARunningClock) {
+TEST_P(EndToEndRecordPass, TenUnlistedRecordsBringThePromptWithARunningClock) {
   workspace.writeAppointments(unlistedRecords(10));
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(terminal->waitForText(24, 15, kPagingPrompt)) << terminal->screenDump();
   EXPECT_TRUE(showsInColour(*terminal, 24, 15, kPagingPrompt, kGreen));
   ASSERT_TRUE(terminal->waitForText(4, 52, "Time = ")) << terminal->screenDump();
@@ -127,11 +127,11 @@ TEST_F(EndToEndRecordPass, TenUnlistedRecordsBringThePromptWithARunningClock) {
   }
 }
 
-TEST_F(EndToEndRecordPass, ContinuationPageHasItsHeadingAndListsFromColumnFive) {
+TEST_P(EndToEndRecordPass, ContinuationPageHasItsHeadingAndListsFromColumnFive) {
   workspace.writeAppointments(joined(
       joined(unlistedRecords(10), {"05-15-90,Dentist", "05-16-90,Call the bank", "05-20-90,Meet"}),
       unlistedRecords(7)));
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(terminal->waitForText(24, 15, kPagingPrompt)) << terminal->screenDump();
   terminal->send("\r");
 
@@ -162,10 +162,10 @@ TEST_F(EndToEndRecordPass, ContinuationPageHasItsHeadingAndListsFromColumnFive) 
   EXPECT_EQ(terminal->rowText(6), "") << terminal->screenDump();
 }
 
-TEST_F(EndToEndRecordPass, SpaceBarGoesOnWithoutANewPageAndCountsEveryRecord) {
+TEST_P(EndToEndRecordPass, SpaceBarGoesOnWithoutANewPageAndCountsEveryRecord) {
   workspace.writeAppointments(
       joined(joined(unlistedRecords(10), {"05-20-90,Meeting"}), unlistedRecords(14)));
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(terminal->waitForText(24, 15, kPagingPrompt)) << terminal->screenDump();
   terminal->send(" ");
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
@@ -181,21 +181,27 @@ TEST_F(EndToEndRecordPass, SpaceBarGoesOnWithoutANewPageAndCountsEveryRecord) {
   EXPECT_TRUE(showsInColour(*terminal, 24, 15, kPagingPrompt, kGreen));
 }
 
-TEST_F(EndToEndRecordPass, MissingAppointmentFileShowsTheTitleThenTheMissingDataScreen) {
+TEST_P(EndToEndRecordPass, MissingAppointmentFileShowsTheTitleThenTheMissingDataScreen) {
   // Only the current directory holds one; the program looks in the drive's root.
   std::ofstream(workspace.currentDirectory() / "app.txt") << "05-15-90,Dentist\r\n";
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
 
-  EXPECT_NE(terminal->rawOutput().find("Morrowlet"), std::string::npos)
-      << "the title screen was never drawn";
+  if (const ProgramOnPty* pty = onLibvterm(*terminal)) {
+    EXPECT_NE(pty->rawOutput().find("Morrowlet"), std::string::npos)
+        << "the title screen was never drawn";
+  }
   EXPECT_TRUE(showsInColour(*terminal, 11, 25, kNoAppointments, kGreen));
   EXPECT_TRUE(showsInColour(*terminal, 13, 25, kPressEnter, kGreen));
   for (int row : {2, 4, 6, 9, 22}) {
     EXPECT_EQ(terminal->rowText(row), "") << "row " << row << "\n" << terminal->screenDump();
   }
-  EXPECT_EQ(terminal->rawOutput().find("Dentist"), std::string::npos);
+  if (const ProgramOnPty* pty = onLibvterm(*terminal)) {
+    EXPECT_EQ(pty->rawOutput().find("Dentist"), std::string::npos);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndRecordPass, kEveryEmulator, emulatorParamName);
 
 }  // namespace
 }  // namespace vemra::test_support

@@ -20,6 +20,7 @@ namespace vemra::test_support {
 namespace {
 
 using EndToEndTerminal = VemraTest;
+using EndToEndTerminalOnEachEmulator = VemraScreenTest;
 
 // Every cell in the terminal's own colours, without attributes.
 ::testing::AssertionResult inTerminalColours(const ProgramOnPty& terminal) {
@@ -376,18 +377,23 @@ TEST_F(EndToEndTerminal, TheEndOfInputOnTheMissingDataScreenLeavesTheCursorBelow
 
 // --- NO_COLOR and terminals without colours ---
 
+using EnvironmentSetting = std::pair<std::string, std::string>;
+
 class EndToEndWithoutColours
     : public VemraTest,
-      public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
+      public ::testing::WithParamInterface<std::tuple<EnvironmentSetting, Emulator>> {};
 
 TEST_P(EndToEndWithoutColours, DrawsInTheTerminalsColoursWithBoldAndBlinkKept) {
+  const auto& [setting, emulator] = GetParam();
   workspace.writeAppointments(kThreeKinds);
   LaunchOptions launchOptions = options();
-  launchOptions.environment.push_back(GetParam());
-  auto terminal = launch(launchOptions);
+  launchOptions.environment.push_back(setting);
+  auto terminal = startOn(emulator, launchOptions);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
 
-  EXPECT_FALSE(setsAColour(terminal->rawOutput())) << sgrParameters(terminal->rawOutput());
+  if (const ProgramOnPty* pty = onLibvterm(*terminal)) {
+    EXPECT_FALSE(setsAColour(pty->rawOutput())) << sgrParameters(pty->rawOutput());
+  }
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const ScreenCell cell = terminal->cell(row, column);
@@ -411,15 +417,19 @@ TEST_P(EndToEndWithoutColours, DrawsInTheTerminalsColoursWithBoldAndBlinkKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndWithoutColours,
-                         ::testing::Values(std::pair<std::string, std::string>{"NO_COLOR", "1"},
-                                           std::pair<std::string, std::string>{"TERM", "vt100"}),
-                         [](const auto& info) { return info.param.first; });
+                         ::testing::Combine(::testing::Values(EnvironmentSetting{"NO_COLOR", "1"},
+                                                              EnvironmentSetting{"TERM", "vt100"}),
+                                            kEveryEmulator),
+                         [](const auto& info) {
+                           return std::get<0>(info.param).first +
+                                  emulatorName(std::get<1>(info.param));
+                         });
 
-TEST_F(EndToEndTerminal, AnEmptyNoColorKeepsTheColours) {
+TEST_P(EndToEndTerminalOnEachEmulator, AnEmptyNoColorKeepsTheColours) {
   workspace.writeAppointments(kThreeKinds);
   LaunchOptions launchOptions = options();
   launchOptions.environment.push_back({"NO_COLOR", ""});
-  auto terminal = launch(launchOptions);
+  auto terminal = launchOnEmulator(launchOptions);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-15-90", kLightCyan, true));
   EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-16-90", kYellow));
@@ -430,7 +440,7 @@ TEST_F(EndToEndTerminal, AnEmptyNoColorKeepsTheColours) {
 // Long enough for the start-up tones and the record pass: the menu is waiting for a key by then.
 constexpr auto kMenuReached = 2500ms;
 
-bool noticeStands(ProgramOnPty& terminal) {
+bool noticeStands(ProgramOnTerminal& terminal) {
   return terminal.waitForText(1, 1, "vemra needs a terminal of 80x25");
 }
 
@@ -452,12 +462,12 @@ TEST_F(EndToEndTerminal, KeysTypedWhileTheNoticeStandsActOnceTheScreenShows) {
       << "the menu was shown before the held key acted";
 }
 
-TEST_F(EndToEndTerminal, FifteenKeysAreHeldAndFurtherOnesAreLost) {
+TEST_P(EndToEndTerminalOnEachEmulator, FifteenKeysAreHeldAndFurtherOnesAreLost) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();
   launchOptions.rows = 24;
   launchOptions.columns = 80;
-  auto terminal = launch(launchOptions);
+  auto terminal = launchOnEmulator(launchOptions);
   ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
   terminal->pumpFor(kMenuReached);
   terminal->send(std::string(15, '3') + "1");  // the sixteenth key finds the buffer full
@@ -470,14 +480,14 @@ TEST_F(EndToEndTerminal, FifteenKeysAreHeldAndFurtherOnesAreLost) {
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 }
 
-TEST_F(EndToEndTerminal, TheMidnightRestartGoesOnWhileTheNoticeStands) {
+TEST_P(EndToEndTerminalOnEachEmulator, TheMidnightRestartGoesOnWhileTheNoticeStands) {
   constexpr sys_seconds kShortlyBeforeMidnight{sys_days{1990y / May / 15} + 23h + 59min + 57s};
   workspace.writeAppointments({"05-16-90,Tomorrow"});
   linkVemraIntoCurrentDirectory();
   LaunchOptions launchOptions = options(kShortlyBeforeMidnight);
   launchOptions.rows = 24;
   launchOptions.columns = 80;
-  auto terminal = launch(launchOptions);
+  auto terminal = launchOnEmulator(launchOptions);
   ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
   terminal->pumpFor(4500ms);  // midnight comes 3 s after the start
   terminal->resize(25, 80);
@@ -506,20 +516,23 @@ std::filesystem::path terminfoWithoutBlink(const Workspace& workspace) {
 
 enum class BlinkBy { Terminal, ProgramForNoBlink, ProgramAskedFor };
 
-class EndToEndBlink : public VemraTest, public ::testing::WithParamInterface<BlinkBy> {};
+class EndToEndBlink : public VemraTest,
+                      public ::testing::WithParamInterface<std::tuple<BlinkBy, Emulator>> {};
 
 TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
+  const auto [blinkBy, emulator] = GetParam();
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();
-  if (GetParam() == BlinkBy::ProgramForNoBlink) {
+  if (blinkBy == BlinkBy::ProgramForNoBlink) {
     launchOptions.environment.push_back({"TERMINFO", terminfoWithoutBlink(workspace).string()});
     launchOptions.environment.push_back({"TERM", "xterm-noblink"});
-  } else if (GetParam() == BlinkBy::ProgramAskedFor) {
+  } else if (blinkBy == BlinkBy::ProgramAskedFor) {
     launchOptions.environment.push_back({"VEMRA_BLINK", "soft"});
   }
-  auto terminal = launch(launchOptions);
+  auto terminal = startOn(emulator, launchOptions);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  const std::size_t drawn = terminal->rawOutput().size();
+  const ProgramOnPty* pty = onLibvterm(*terminal);
+  const std::size_t drawn = pty != nullptr ? pty->rawOutput().size() : 0;
 
   // Samples of the date over a little more than two blinks.
   std::vector<steady_clock::time_point> changes;
@@ -543,7 +556,7 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
   }
   EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan)) << "the note stays";
 
-  if (GetParam() == BlinkBy::Terminal) {
+  if (blinkBy == BlinkBy::Terminal) {
     EXPECT_TRUE(changes.empty());
     EXPECT_TRUE(terminal->cell(9, 15).blink);
     return;
@@ -562,17 +575,22 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
   EXPECT_GT(meanPhase, 200ms);
   EXPECT_LT(meanPhase, 340ms);
   // Only the blinking cells are sent again: the rest of their row is not.
-  EXPECT_EQ(terminal->rawOutput().find("Dentist", drawn), std::string::npos);
+  if (pty != nullptr) {
+    EXPECT_EQ(pty->rawOutput().find("Dentist", drawn), std::string::npos);
+  }
 }
 
-std::string blinkName(const ::testing::TestParamInfo<BlinkBy>& info) {
+std::string blinkName(const ::testing::TestParamInfo<std::tuple<BlinkBy, Emulator>>& info) {
   static constexpr std::string_view kNames[] = {"Terminal", "ProgramForNoBlink", "ProgramAskedFor"};
-  return std::string(kNames[static_cast<int>(info.param)]);
+  const auto [blinkBy, emulator] = info.param;
+  return std::string(kNames[static_cast<int>(blinkBy)]) + emulatorName(emulator);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndBlink,
-                         ::testing::Values(BlinkBy::Terminal, BlinkBy::ProgramForNoBlink,
-                                           BlinkBy::ProgramAskedFor),
+                         ::testing::Combine(::testing::Values(BlinkBy::Terminal,
+                                                              BlinkBy::ProgramForNoBlink,
+                                                              BlinkBy::ProgramAskedFor),
+                                            kEveryEmulator),
                          blinkName);
 
 // Ended by a signal while the program shows the blinking date as blanks, it leaves the date shown.
@@ -592,6 +610,9 @@ TEST_F(EndToEndTerminal, ASignalDuringTheBlankPhaseLeavesTheBlinkingDateShown) {
   EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
   EXPECT_TRUE(terminal->cursorVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndTerminalOnEachEmulator, kEveryEmulator,
+                         emulatorParamName);
 
 }  // namespace
 }  // namespace vemra::test_support

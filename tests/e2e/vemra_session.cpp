@@ -47,7 +47,7 @@ void VemraTest::linkVemraIntoCurrentDirectory() const {
   std::filesystem::create_symlink(VEMRA_BINARY, workspace.currentDirectory() / "vemra");
 }
 
-bool waitForMenu(ProgramOnPty& terminal) {
+bool waitForMenu(ProgramOnTerminal& terminal) {
   // Row 4 is the last the menu's turn draws.
   return terminal.waitUntil([&] {
     return terminal.textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
@@ -55,14 +55,14 @@ bool waitForMenu(ProgramOnPty& terminal) {
   });
 }
 
-bool waitForMissingDataScreen(ProgramOnPty& terminal) {
+bool waitForMissingDataScreen(ProgramOnTerminal& terminal) {
   return terminal.waitUntil([&] {
     return terminal.textAt(11, 25, 27) == kNoAppointments &&
            terminal.textAt(13, 25, 26) == kPressEnter;
   });
 }
 
-::testing::AssertionResult showsInColour(const ProgramOnPty& terminal, int row, int column,
+::testing::AssertionResult showsInColour(const ProgramOnTerminal& terminal, int row, int column,
                                          std::string_view utf8, int foreground, bool blink) {
   const std::u32string expected = fromUtf8(utf8);
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -89,13 +89,17 @@ bool waitForMissingDataScreen(ProgramOnPty& terminal) {
   return ::testing::AssertionSuccess();
 }
 
+std::string emulatorParamName(const ::testing::TestParamInfo<Emulator>& info) {
+  return emulatorName(info.param);
+}
+
 bool isTimeInMinute(std::string_view text, std::string_view hhmm) {
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   return text.size() == 8 && text.starts_with(hhmm) && text[5] == ':' && text[6] >= '0' &&
          text[6] <= '5' && isDigit(text[7]);
 }
 
-std::string columns(const ProgramOnPty& terminal, int row, int first, int last) {
+std::string columns(const ProgramOnTerminal& terminal, int row, int first, int last) {
   return terminal.textAt(row, first, last - first + 1);
 }
 

@@ -49,13 +49,32 @@ class VemraTest : public ::testing::Test {
   Workspace workspace;
 };
 
+// A test of the screen that runs once on each emulator (instantiated over kEveryEmulator).
+class VemraScreenTest : public VemraTest, public ::testing::WithParamInterface<Emulator> {
+ protected:
+  // The built binary on this run's emulator.
+  std::unique_ptr<ProgramOnTerminal> launchOnEmulator(const LaunchOptions& launchOptions) const {
+    return startOn(GetParam(), launchOptions);
+  }
+  std::unique_ptr<ProgramOnTerminal> launchOnEmulator(sys_seconds clockStart = kOrdinaryDay) const {
+    return launchOnEmulator(options(clockStart));
+  }
+};
+inline const auto kEveryEmulator = ::testing::Values(Emulator::Libvterm, Emulator::Tmux);
+// The program on libvterm, whose bytes and terminal modes a test can read too; null on tmux.
+inline const ProgramOnPty* onLibvterm(const ProgramOnTerminal& terminal) {
+  return dynamic_cast<const ProgramOnPty*>(&terminal);
+}
+// Test names ending in the emulator's name.
+std::string emulatorParamName(const ::testing::TestParamInfo<Emulator>& info);
+
 // Waits until a whole turn of the closing menu is on the screen.
-bool waitForMenu(ProgramOnPty& terminal);
-bool waitForMissingDataScreen(ProgramOnPty& terminal);
+bool waitForMenu(ProgramOnTerminal& terminal);
+bool waitForMissingDataScreen(ProgramOnTerminal& terminal);
 
 // Whether `utf8` stands from row, column on, every cell on a black background, and every
 // non-blank cell in `foreground` with the blink state given.
-::testing::AssertionResult showsInColour(const ProgramOnPty& terminal, int row, int column,
+::testing::AssertionResult showsInColour(const ProgramOnTerminal& terminal, int row, int column,
                                          std::string_view utf8, int foreground, bool blink = false);
 
 // Whether `text` is a time of day as the program shows it, HH:MM:SS, within the minute `hhmm`
@@ -63,7 +82,7 @@ bool waitForMissingDataScreen(ProgramOnPty& terminal);
 bool isTimeInMinute(std::string_view text, std::string_view hhmm);
 
 // The text between two columns (inclusive), blanks kept.
-std::string columns(const ProgramOnPty& terminal, int row, int first, int last);
+std::string columns(const ProgramOnTerminal& terminal, int row, int first, int last);
 
 std::u32string fromUtf8(std::string_view utf8);
 bool isValidUtf8(std::string_view bytes);

@@ -22,34 +22,6 @@ using Clock = std::chrono::steady_clock;
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-// The sanitizers' settings (suppressions, where reports go) reach the program from the test's own
-// environment.
-constexpr std::array<const char*, 3> kSanitizerSettings{"ASAN_OPTIONS", "LSAN_OPTIONS",
-                                                        "UBSAN_OPTIONS"};
-
-Environment environmentFor(const LaunchOptions& options) {
-  Environment environment{
-      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-      {"HOME", options.workingDirectory.string()},
-      {"TERM", "xterm-256color"},
-      {"LANG", "C.UTF-8"},
-      {"LC_ALL", "C.UTF-8"},
-      {"TZ", "UTC"},
-  };
-  for (const char* name : kSanitizerSettings) {
-    if (const char* value = std::getenv(name)) {
-      environment[name] = value;
-    }
-  }
-  if (options.clockStart) {
-    addFakeClock(environment, *options.clockStart);
-  }
-  for (const auto& [name, value] : options.environment) {
-    environment[name] = value;
-  }
-  return environment;
-}
-
 // A descriptor closed when it goes out of scope.
 class Descriptor {
  public:
@@ -122,7 +94,7 @@ ProgramOnPty::ProgramOnPty(const LaunchOptions& options)
       .program = options.program,
       .arguments = options.arguments,
       .workingDirectory = options.workingDirectory,
-      .environment = environmentFor(options),
+      .environment = launchEnvironment(options),
       .terminal = terminal_.programSide(),
       .standardInput = inputReadEnd.get(),
       .standardOutput = output.get() >= 0 ? output.get() : outputWriteEnd.get(),
@@ -209,16 +181,6 @@ bool ProgramOnPty::waitUntil(const std::function<bool()>& holds,
     }
     pump(deadline);
   }
-}
-
-bool ProgramOnPty::waitForText(int row, int column, std::string_view utf8,
-                               std::chrono::milliseconds timeout) {
-  return waitUntil(
-      [&] {
-        const std::string shown = textAt(row, column, columns() - column + 1);
-        return shown.starts_with(utf8);
-      },
-      timeout);
 }
 
 void ProgramOnPty::pumpFor(std::chrono::milliseconds period) {

@@ -8,31 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/screen_readout.h"
+
 namespace vemra::test_support {
 
-// One character cell as the emulator shows it. Colours are PC colour numbers 0-15 (1 blue,
-// 4 red, 11 light cyan, 14 yellow, ...); the terminal's default colours count as 7 on 0.
-struct ScreenCell {
-  std::u32string text;  // a blank cell reads as one space
-  int foreground = 7;
-  int background = 0;
-  bool blink = false;
-  bool bold = false;
-  // The colour is the terminal's default, not one the program set.
-  bool defaultForeground = true;
-  bool defaultBackground = true;
-};
-
-struct CursorPosition {
-  int row = 1;     // counted from 1
-  int column = 1;  // counted from 1
-  bool operator==(const CursorPosition&) const = default;
-};
-
-class VtermScreen {
+class VtermScreen final : public ScreenReadout {
  public:
   VtermScreen(int rows, int columns);
-  ~VtermScreen();
+  ~VtermScreen() override;
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
 
@@ -42,24 +25,12 @@ class VtermScreen {
   void show(std::string_view bytes);
   void resize(int rows, int columns);
 
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
-
-  // Rows and columns count from 1, as on the PC screen.
-  ScreenCell cell(int row, int column) const;
+  int rows() const override { return rows_; }
+  int columns() const override { return columns_; }
+  ScreenCell cell(int row, int column) const override;
+  CursorPosition cursor() const override;
   // The cell as libvterm holds it, with the terminal's own colour indices.
   VTermScreenCell rawCell(int row, int column) const;
-  // `length` cells from row, column on, blanks kept.
-  std::u32string text(int row, int column, int length) const;
-  std::string textAt(int row, int column, int length) const;  // as UTF-8
-  // The row as UTF-8, trailing blanks removed.
-  std::string rowText(int row) const;
-  // Every row, numbered: for failure messages.
-  std::string screenDump() const;
-  // Whether no cell holds anything but a blank.
-  bool screenIsBlank() const;
-
-  CursorPosition cursor() const;
   bool cursorVisible() const { return cursorVisible_; }
   int cursorShape() const { return cursorShape_; }
   // Whether the alternate screen is on now, and whether it was ever switched on.
@@ -83,8 +54,5 @@ class VtermScreen {
   bool altScreenEverUsed_ = false;
   int bells_ = 0;
 };
-
-// UTF-32 to UTF-8, for readable comparisons and messages.
-std::string toUtf8(std::u32string_view text);
 
 }  // namespace vemra::test_support
