@@ -20,6 +20,8 @@ namespace {
 constexpr int kExecFailureStatus = 255;
 constexpr int kAbortStatus = 1;
 constexpr std::string_view kExecutableExtension = ".exe";
+// This program's own file, which the midnight restart starts.
+constexpr std::string_view kOwnProgram = "vemra.exe";
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && equalIgnoringCase(text.substr(text.size() - end.size()), end);
@@ -29,17 +31,23 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
   throw std::system_error(error, std::generic_category());
 }
 
-std::vector<std::string> currentDirectoryNames() {
+// The name without ".exe", when it ends so; a Linux program is found under either.
+std::optional<std::string_view> bareName(std::string_view name) {
+  if (name.size() <= kExecutableExtension.size() ||
+      !endsWithIgnoringCase(name, kExecutableExtension)) {
+    return std::nullopt;
+  }
+  return name.substr(0, name.size() - kExecutableExtension.size());
+}
+
+// The names in the current directory; the errno of why they cannot be read, or 0.
+int readCurrentDirectoryNames(std::vector<std::string>& names) {
   std::error_code error;
   std::filesystem::directory_iterator entries(".", error);
-  if (error) {
-    failWith(error.value());
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    names.push_back(entries->path().filename().string());
   }
-  std::vector<std::string> names;
-  for (const auto& entry : entries) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
+  return error.value();
 }
 
 // The directory entry for `wanted`: the exact name first, then the name in other letter cases.
@@ -53,26 +61,48 @@ std::optional<std::string> findName(const std::vector<std::string>& names,
   return similar != names.end() ? std::optional(*similar) : std::nullopt;
 }
 
-// Opens the file for reading, as loading it would, and checks that it can be run. Only a regular
-// file is opened: a FIFO would block the open until a writer came, and opening a device can act
-// on it. The open does not block either, should the file be swapped for a FIFO in between.
-void checkStartable(const std::filesystem::path& program) {
+// Opens the file for reading, as loading it would, and checks that it can be run; the errno of
+// why it cannot, or 0. Only a regular file is opened: a FIFO would block the open until a writer
+// came, and opening a device can act on it. The open does not block either, should the file be
+// swapped for a FIFO in between.
+int startError(const std::filesystem::path& program) {
   struct stat status {};
   if (::stat(program.c_str(), &status) != 0) {
-    failWith(errno);
+    return errno;
   }
   if (!S_ISREG(status.st_mode)) {
-    failWith(EACCES);
+    return EACCES;
   }
   const int fd = ::open(program.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    failWith(errno);
+    return errno;
   }
   const bool isFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   ::close(fd);
-  if (!isFile || ::access(program.c_str(), X_OK) != 0) {
-    failWith(EACCES);
+  return isFile && ::access(program.c_str(), X_OK) == 0 ? 0 : EACCES;
+}
+
+// The program file for `name` in the current directory; the errno of why it cannot be started,
+// or 0. Nothing here throws: the failure is noted before it is thrown, also where no file
+// descriptor is left.
+int findStartable(std::string_view name, std::filesystem::path& program) {
+  if (name.empty() || name.find('/') != std::string_view::npos) {
+    return ENOENT;
   }
+  std::vector<std::string> names;
+  if (const int error = readCurrentDirectoryNames(names); error != 0) {
+    return error;
+  }
+  std::optional<std::string> found = findName(names, name);
+  if (const auto bare = bareName(name); !found && bare) {
+    found = findName(names, *bare);
+  }
+  if (!found) {
+    return ENOENT;
+  }
+  std::error_code error;
+  program = std::filesystem::current_path(error) / *found;
+  return error ? error.value() : startError(program);
 }
 
 void writeToStandardError(std::string_view text) {
@@ -86,6 +116,20 @@ void writeToStandardError(std::string_view text) {
 }
 
 }  // namespace
+
+std::string programNotStartedNote(std::string_view name, const std::filesystem::path& folder,
+                                  int error) {
+  const std::optional<std::string_view> bare = bareName(name);
+  const std::string names = std::string(name) + (bare ? " or " + std::string(*bare) : "");
+  const std::string where = names + " in " + folder.string();
+  if (error != ENOENT) {
+    return "cannot start " + where + ": " + std::generic_category().message(error);
+  }
+  const bool ownProgram = equalIgnoringCase(name, kOwnProgram);
+  return "no " + where +
+         (ownProgram ? " for the midnight restart (see MIDNIGHT in man vemra)"
+                     : " (key 2 starts it from the current folder)");
+}
 
 std::string_view execFailureLines(int error) {
   switch (error) {
@@ -102,19 +146,12 @@ LinuxProcess::LinuxProcess(std::vector<std::string> arguments, MachineRelease& r
     : arguments_(std::move(arguments)), release_(release) {}
 
 std::filesystem::path LinuxProcess::locateProgram(std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos) {
-    failWith(ENOENT);
+  std::filesystem::path program;
+  if (const int error = findStartable(name, program); error != 0) {
+    std::error_code unknown;
+    leavingNote_ = programNotStartedNote(name, std::filesystem::current_path(unknown), error);
+    failWith(error);
   }
-  const std::vector<std::string> names = currentDirectoryNames();
-  std::optional<std::string> found = findName(names, name);
-  if (!found && endsWithIgnoringCase(name, kExecutableExtension)) {
-    found = findName(names, name.substr(0, name.size() - kExecutableExtension.size()));
-  }
-  if (!found) {
-    failWith(ENOENT);
-  }
-  const std::filesystem::path program = std::filesystem::current_path() / *found;
-  checkStartable(program);
   return program;
 }
 
@@ -145,8 +182,19 @@ void LinuxProcess::replaceProcess(const std::filesystem::path& program) {
   std::_Exit(kExecFailureStatus);
 }
 
+// After the terminal is put back, so that the line stays below the screen. Only an end follows,
+// never another program, so ignoring SIGPIPE keeps a closed standard error from changing how the
+// program ends.
+void LinuxProcess::writeLeavingNote() const {
+  if (leavingNote_) {
+    ::signal(SIGPIPE, SIG_IGN);
+    writeToStandardError("vemra: " + *leavingNote_ + "\n");
+  }
+}
+
 void LinuxProcess::exitProcess(int status) {
   leave();
+  writeLeavingNote();
   std::exit(status);
 }
 
@@ -154,6 +202,7 @@ void LinuxProcess::abortProcess(std::string_view report) {
   leave();
   // Letting go of the terminal put SIGPIPE back as it was given; no program follows this one, and
   // a standard error whose reader has gone must not turn the abort status into a signal.
+  writeLeavingNote();
   ::signal(SIGPIPE, SIG_IGN);
   writeToStandardError("vemra: " + std::string(report) + "\n");
   std::exit(kAbortStatus);

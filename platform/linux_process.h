@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ class LinuxProcess final : public ProcessControl {
 
   // Looks in the current directory only, without regard to case; a name ending ".exe" also
   // matches the same name without the extension, as Linux programs are named. The file must be
-  // a readable, executable regular file.
+  // a readable, executable regular file. When it is not found or cannot be started, the end of
+  // the process writes a line that says so on standard error (programNotStartedNote()).
   std::filesystem::path locateProgram(std::string_view name) override;
   [[noreturn]] void replaceProcess(const std::filesystem::path& program) override;
   [[noreturn]] void exitProcess(int status) override;
@@ -33,11 +35,20 @@ class LinuxProcess final : public ProcessControl {
 
  private:
   void leave();
+  void writeLeavingNote() const;
 
   std::vector<std::string> arguments_;
   MachineRelease& release_;
   bool left_ = false;
+  std::optional<std::string> leavingNote_;
 };
+
+// The line for standard error after the program `name` was looked for in `folder` and could not
+// be started with `error`: for a missing file, the names looked for, where, and how the program is
+// found (this program's own file by the midnight restart, any other by key 2); otherwise the
+// reason.
+std::string programNotStartedNote(std::string_view name, const std::filesystem::path& folder,
+                                  int error);
 
 // The lines written when starting a program failed after this program had let go of the machine.
 std::string_view execFailureLines(int error);

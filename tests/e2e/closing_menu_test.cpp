@@ -279,6 +279,53 @@ TEST_F(EndToEndHandOff, TheCompanionGetsTheBrokenPipeSignalAsTheProgramWasGivenI
   EXPECT_EQ(std::stoull(ignored, nullptr, 16) & kBrokenPipeBit, 0U) << "SigIgn " << ignored;
 }
 
+// Far enough from midnight for a slow start-up to finish the record pass on the old day.
+constexpr sys_seconds kShortlyBeforeMidnight{sys_days{1990y / May / 15} + 23h + 59min + 56s};
+
+// Key 2 and the midnight restart that find no program in the current directory: after ENTER, with
+// the terminal put back, one line on standard error says which names were looked for and where.
+struct ProgramNotFoundCase {
+  const char* name;
+  bool atMidnight;
+  std::string line;  // after "vemra: no ", the current directory in place of %s
+};
+void PrintTo(const ProgramNotFoundCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndToEndProgramNotFound : public VemraTest,
+                                public ::testing::WithParamInterface<ProgramNotFoundCase> {};
+
+TEST_P(EndToEndProgramNotFound, IsNamedOnStandardErrorAfterTheMissingDataScreen) {
+  const ProgramNotFoundCase& c = GetParam();
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto launchOptions = options(c.atMidnight ? kShortlyBeforeMidnight : kOrdinaryDay);
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  if (!c.atMidnight) {
+    terminal->send("2");
+  }
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  EXPECT_EQ(workspace.read(workspace.root() / "errors.txt"), "") << "nothing before the end";
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  std::string expected = "vemra: no " + c.line + "\n";
+  expected.replace(expected.find("%s"), 2,
+                   std::filesystem::canonical(workspace.currentDirectory()).string());
+  EXPECT_EQ(workspace.read(workspace.root() / "errors.txt"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndToEndProgramNotFound,
+    ::testing::Values(
+        ProgramNotFoundCase{"KeyTwo", false,
+                            "ml.exe or ml in %s (key 2 starts it from the current folder)"},
+        ProgramNotFoundCase{"Midnight", true,
+                            "vemra.exe or vemra in %s for the midnight restart (see MIDNIGHT in "
+                            "man vemra)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_P(EndToEndMissingDataScreenOnEachEmulator, EndsWithStatusZeroAfterEnterWhateverWasTyped) {
   // Caps Lock is on from the start-up, and this screen leaves it on.
   const std::pair<std::string, std::string> cases[] = {{"", ""}, {"hello, world", "HELLO, WORLD"}};
@@ -393,9 +440,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     sys_seconds{sys_days{1990y / April / 30} + 9h},
                                     "05-01-90,May Day\r\n05-20-90,", "May Day", kYellow}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Far enough from midnight for a slow start-up to finish the record pass on the old day.
-constexpr sys_seconds kShortlyBeforeMidnight{sys_days{1990y / May / 15} + 23h + 59min + 56s};
 
 TEST_F(EndToEndMidnight, RestartsAndShowsTheNewDaysListWithoutAKey) {
   workspace.writeAppointments({"05-15-90,Dentist", "05-16-90,Call the bank"});

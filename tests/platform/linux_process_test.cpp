@@ -166,6 +166,50 @@ TEST_F(LinuxProcessTest, ExecFailuresHaveTheirOwnLines) {
   EXPECT_EQ(execFailureLines(EACCES), "run-time error R6006\n- bad format on exec\n");
 }
 
+TEST(ProgramNotStartedNoteTest, NamesWhatWasLookedForWhereAndWhy) {
+  struct Case {
+    std::string_view name;
+    int error;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"ml.exe", ENOENT, "no ml.exe or ml in /home/ann (key 2 starts it from the current folder)"},
+      {"VEMRA.EXE", ENOENT,
+       "no VEMRA.EXE or VEMRA in /home/ann for the midnight restart (see MIDNIGHT in man vemra)"},
+      {"ml.com", ENOENT, "no ml.com in /home/ann (key 2 starts it from the current folder)"},
+      {"ml.exe", EACCES, "cannot start ml.exe or ml in /home/ann: Permission denied"},
+      {"vemra.exe", EMFILE, "cannot start vemra.exe or vemra in /home/ann: Too many open files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.error));
+    EXPECT_EQ(programNotStartedNote(c.name, "/home/ann", c.error), c.note);
+  }
+}
+
+// A pattern for the death tests' POSIX regular expressions that matches exactly `text`.
+std::string literally(std::string_view text) {
+  std::string pattern = "^";
+  for (const char character : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(character) != std::string_view::npos) {
+      pattern += '\\';
+    }
+    pattern += character;
+  }
+  return pattern + "$";
+}
+
+// The note of a failed look-up is written at the end, after the terminal is let go of.
+TEST_F(LinuxProcessTest, AProgramNotFoundIsNamedOnStandardErrorAtTheEnd) {
+  file("ml.exe", "text", fs::perms::owner_read);
+  EXPECT_EQ(locateError("vemra.exe"), ENOENT);
+  const std::string missing = "vemra: " + programNotStartedNote("vemra.exe", directory_, ENOENT);
+  EXPECT_EXIT(process_.exitProcess(0), ::testing::ExitedWithCode(0), literally(missing + "\n"));
+  EXPECT_EQ(locateError("ml.exe"), EACCES);
+  const std::string refused = "vemra: " + programNotStartedNote("ml.exe", directory_, EACCES);
+  EXPECT_EXIT(process_.abortProcess("Bad file name"), ::testing::ExitedWithCode(1),
+              literally(refused + "\nvemra: Bad file name\n"));
+}
+
 TEST_F(LinuxProcessTest, ExitAndAbortLeaveWithTheirStatus) {
   EXPECT_EXIT(process_.exitProcess(3), ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(contentOf(directory_ / "left.txt"), "left;");
