@@ -109,11 +109,12 @@ void Console::printNumber(float value) {
 
 std::string Console::pollKey() {
   flushScreen();
-  platform::KeyEvent event = ports_.keys.next(quietSpan());
-  firstReadingSinceWait_.reset();
-  if (event.kind == platform::KeyEventKind::InputEnded) {
+  if (inputEnded_) {
     exitToSystem();
   }
+  platform::KeyEvent event = ports_.keys.next(quietSpan());
+  firstReadingSinceWait_.reset();
+  inputEnded_ = event.kind == platform::KeyEventKind::InputEnded;
   return event.kind == platform::KeyEventKind::Key ? event.text : std::string();
 }
 

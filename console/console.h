@@ -53,7 +53,8 @@ class Console {
   void tabTo(int column);
   void printNumber(float value);
 
-  // The oldest waiting key text, or empty text. Ends the program when the keyboard is gone.
+  // The oldest waiting key text, or empty text. When the keyboard is gone it gives empty text,
+  // and the next poll ends the program: the turn that met the end draws to its end first.
   std::string pollKey();
   // One edited line up to ENTER. Ctrl+C ends the program and discards the keys still waiting.
   std::string readLine();
@@ -122,6 +123,8 @@ class Console {
     int day = 0;
     std::string text;
   } lastDateText_;
+  // A poll met the end of the input: the next one ends the program.
+  bool inputEnded_ = false;
   // The cursor mark the line reader last showed, kept when the screen is shown again meanwhile.
   platform::CursorMark lineCursorMark_ = platform::CursorMark::Hidden;
 };

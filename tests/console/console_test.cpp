@@ -137,14 +137,22 @@ TEST_F(ConsoleTest, PollKeyGivesKeysOldestFirst) {
   EXPECT_EQ(console.pollKey(), "");
 }
 
-TEST_F(ConsoleTest, PollKeyEndsTheProgramWhenTheKeyboardIsGone) {
+// The poll that meets the end gives no key, so that the turn it belongs to is drawn whole; the
+// next poll ends the program, and waits for nothing.
+TEST_F(ConsoleTest, PollKeyEndsTheProgramAtThePollAfterTheKeyboardIsGone) {
   machine.keys.endWhenEmpty = true;
+  EXPECT_EQ(console.pollKey(), "");
+  const int polls = machine.keys.polls;
+  console.printItem("Time = ", PrintSeparator::Stay);
+  const int flushes = machine.screen.flushes;
   try {
     console.pollKey();
-    FAIL() << "pollKey returned after the input ended";
+    FAIL() << "pollKey returned twice after the input ended";
   } catch (const test_support::ProcessExited& exited) {
     EXPECT_EQ(exited.status, 0);
   }
+  EXPECT_EQ(machine.keys.polls, polls);
+  EXPECT_GT(machine.screen.flushes, flushes) << "what the turn drew is shown before the end";
 }
 
 TEST_F(ConsoleTest, ReadLineEndsWithEnterAndCtrlCEndsTheProgramDiscardingTheWaitingKeys) {

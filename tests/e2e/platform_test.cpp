@@ -182,13 +182,17 @@ TEST_F(EndToEndPlatform, PipedKeysUsedUpEndTheProgramWithStatusZero) {
       << terminal->screenDump();
 }
 
+// No terminal at all, as from cron: the screen goes to standard output as text, and standard
+// error stays quiet.
 TEST_F(EndToEndPlatform, StandardOutputThatIsNoTerminalGetsAReadableReportOfTheScreen) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto launchOptions = options();
   launchOptions.standardInput = "";
   launchOptions.standardOutput = workspace.root() / "screen.txt";
+  launchOptions.standardError = workspace.root() / "errors.txt";
   auto terminal = launch(launchOptions);
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_EQ(workspace.read(workspace.root() / "errors.txt"), "");
 
   const std::string report = workspace.read(workspace.root() / "screen.txt");
   EXPECT_TRUE(isValidUtf8(report));
@@ -197,6 +201,10 @@ TEST_F(EndToEndPlatform, StandardOutputThatIsNoTerminalGetsAReadableReportOfTheS
   EXPECT_NE(report.find("  Today is 05-15-1990"), std::string::npos) << report;
   EXPECT_NE(report.find("05-15-90      Dentist"), std::string::npos) << report;
   EXPECT_NE(report.find(kMenuText), std::string::npos) << report;
+  // The menu's first turn is drawn whole before the end of the input ends the program.
+  const std::size_t clock = report.find("Time = ");
+  ASSERT_NE(clock, std::string::npos) << report;
+  EXPECT_TRUE(isTimeInMinute(report.substr(clock + 7, 8), "09:00")) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndPlatformOnEachEmulator, kEveryEmulator,

@@ -336,6 +336,8 @@ TEST_F(EndToEndTerminal, AtTheEndOfItsInputTheCursorGoesBelowTheScreenInTheTermi
   EXPECT_EQ(terminal->textAt(22, 11, static_cast<int>(kMenuText.size())), kMenuText)
       << terminal->screenDump();
   EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 4, 52, "Time = ", kLightCyan)) << terminal->screenDump();
+  EXPECT_TRUE(isTimeInMinute(terminal->textAt(4, 59, 8), "09:00")) << terminal->screenDump();
   EXPECT_EQ(terminal->cursor(), (CursorPosition{23, 1})) << "below the menu, the last row used";
   EXPECT_TRUE(terminal->cursorVisible());
   for (int row = 23; row <= 25; ++row) {

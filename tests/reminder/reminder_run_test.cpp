@@ -153,22 +153,32 @@ TEST_F(ReminderRunTest, ListsAWorkedPage) {
   EXPECT_TRUE(fakes.rowIsBlank(20));
 }
 
-TEST_F(ReminderRunTest, AContinuationPageAfterTenRecordsCountsAfresh) {
-  struct Row {
-    int records;
-    const char* count;
-  };
-  for (const Row row : {Row{10, " =  0 "}, Row{11, " =  1 "}}) {
-    SCOPED_TRACE(row.records);
-    writeRecords(row.records, "01-01-80,Long ago\r\n");
-    typeThenEndInput({"x"});
-    run();
-    // The count overwrites the end of the page's heading, in the colour the prompt left.
-    EXPECT_EQ(fakes.text(4, 32, 49), std::string(" Appointment") + row.count);
-    EXPECT_TRUE(fakes.allIn(4, 44, 48, onBlack(kLightCyan)));
-    EXPECT_TRUE(fakes.rowIsBlank(24));
-  }
+// A run for each case, each on a machine of its own: a Console serves one run, as in the program
+// (the end of the input it met stays met).
+template <typename Case>
+class ReminderRunCases : public ReminderRunTest, public ::testing::WithParamInterface<Case> {};
+
+struct ContinuationCase {
+  int records;
+  const char* count;
+};
+using ReminderRunContinuationPage = ReminderRunCases<ContinuationCase>;
+
+TEST_P(ReminderRunContinuationPage, CountsAfreshAfterTenRecords) {
+  const ContinuationCase& c = GetParam();
+  writeRecords(c.records, "01-01-80,Long ago\r\n");
+  typeThenEndInput({"x"});
+  run();
+  // The count overwrites the end of the page's heading, in the colour the prompt left.
+  EXPECT_EQ(fakes.text(4, 32, 49), std::string(" Appointment") + c.count);
+  EXPECT_TRUE(fakes.allIn(4, 44, 48, onBlack(kLightCyan)));
+  EXPECT_TRUE(fakes.rowIsBlank(24));
 }
+
+INSTANTIATE_TEST_SUITE_P(Records, ReminderRunContinuationPage,
+                         ::testing::Values(ContinuationCase{10, " =  0 "},
+                                           ContinuationCase{11, " =  1 "}),
+                         [](const auto& info) { return std::to_string(info.param.records); });
 
 TEST_F(ReminderRunTest, TheSpaceBarAtThePromptCountsTheWholeRest) {
   writeRecords(25, "01-01-80,Long ago\r\n");
@@ -361,6 +371,33 @@ TEST_F(ReminderRunTest, TheMenuRedrawsDateAndTimeOverTheHeading) {
   EXPECT_TRUE(fakes.allIn(4, 9, 29, onBlack(kLightCyan)));
   EXPECT_TRUE(fakes.allIn(4, 52, 66, onBlack(kLightCyan)));
 }
+
+// The poll that meets the end of the input is one step of its turn: the rest of the turn is
+// drawn before the program ends, at the prompt (the count and the clock) and in the menu (the date
+// and the clock).
+struct EndOfInputCase {
+  const char* name;
+  int records;
+  int firstColumn;  // on row 4, to column 66
+  std::string text;
+};
+using ReminderRunEndOfInput = ReminderRunCases<EndOfInputCase>;
+
+TEST_P(ReminderRunEndOfInput, TheTurnThatMeetsItIsDrawnWhole) {
+  const EndOfInputCase& c = GetParam();
+  writeRecords(c.records, "01-01-80,Long ago\r\n");
+  fakes.setTime(9, 0, 0);
+  typeThenEndInput({});
+  EXPECT_EQ(run().kind, RunEnd::Kind::Exited);
+  EXPECT_EQ(fakes.text(4, c.firstColumn, 66), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, ReminderRunEndOfInput,
+    ::testing::Values(EndOfInputCase{"Prompt", 10, 32, "APPOINTMENTS =  10  Time = 09:00:00"},
+                      EndOfInputCase{"Menu", 1, 9,
+                                     "  Today is 05-15-1990  APPOINTMENTS =  1   Time = 09:00:00"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Which records raise the notes on row 20: Christmas Day by any record read that day, pending
 // appointments by any record of a later year, listed or not; once raised, a note stays.
