@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "console/console.h"
 #include "platform/linux_machine.h"
+#include "platform/standard_descriptors.h"
 #include "reminder/reminder_run.h"
 
 namespace {
@@ -57,5 +58,6 @@ int main(int argc, char** argv) {
   if (request != vemra::app::CommandLineRequest::RunReminder) {
     return answer(request);
   }
+  vemra::platform::openClosedStandardDescriptors();
   runReminder(argc, argv);
 }

@@ -750,7 +750,7 @@ void TerminalScreen::render() {
   if (curses_) {
     // A signal's handler comes after the drawing, once the leaving bytes fit what it drew, and
     // never while ncurses writes to a pipe in the terminal's place.
-    const BlockedSignals signalsWait;
+    const SignalsHeldForDrawing signalsWait;
     curses_->draw(*latest_, undrawn_);
     if (leavingBytesHolder_) {
       holdLeavingBytes(curses_->leavingBytes());

@@ -1,7 +1,9 @@
 #include "platform/terminal_session.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,23 +62,70 @@ SessionState& state() {
   return sessionState;
 }
 
-// Async-signal-safe: write() only. The bytes may take more than one write.
-void writeLeavingBytes(const SessionState& session) {
-  if (session.leavingFd < 0) {
+// How long a handler waits for a terminal that takes no output (one never read, or whose output
+// is stopped) before it gives up its leaving bytes: the signal must still end the process.
+constexpr int kLeavingWriteLimit_ms = 250;
+
+// While a drawing is under way, an ending signal is taken when it is over (the leaving bytes fit
+// what the terminal shows only then), and the signal is kept here till then.
+volatile std::sig_atomic_t drawingUnderWay = 0;
+volatile std::sig_atomic_t endingSignalDuringDrawing = 0;
+// The flags of the leaving bytes' descriptor from before a handler made it non-blocking; -1 when
+// it is as it was. The descriptor can share its flags with the shell's.
+volatile std::sig_atomic_t flagsBeforeNonBlocking = -1;
+
+// Async-signal-safe: fcntl() only. Writes to the descriptor fail rather than wait from now on.
+void stopBlocking(int fd) {
+  if (flagsBeforeNonBlocking >= 0) {
     return;
   }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) {
+    flagsBeforeNonBlocking = flags;
+  }
+}
+
+void restoreBlocking(int fd) {
+  if (flagsBeforeNonBlocking >= 0) {
+    ::fcntl(fd, F_SETFL, static_cast<int>(flagsBeforeNonBlocking));
+    flagsBeforeNonBlocking = -1;
+  }
+}
+
+int millisecondsSince(const timespec& start) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
+                          (now.tv_nsec - start.tv_nsec) / 1'000'000);
+}
+
+// Async-signal-safe: fcntl(), write(), poll() and clock_gettime() only. The bytes may take more
+// than one write. They are written without blocking, waiting for room up to
+// kLeavingWriteLimit_ms in all, and the descriptor's flags are put back after.
+void writeLeavingBytes(const SessionState& session) {
+  const int fd = session.leavingFd;
+  if (fd < 0) {
+    return;
+  }
+  stopBlocking(fd);
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
   std::size_t at = 0;
   while (at < session.leavingLength) {
     const ssize_t written =
-        ::write(session.leavingFd, session.leavingBytes.data() + at, session.leavingLength - at);
-    if (written < 0 && errno == EINTR) {
+        ::write(fd, session.leavingBytes.data() + at, session.leavingLength - at);
+    if (written > 0) {
+      at += static_cast<std::size_t>(written);
       continue;
     }
-    if (written <= 0) {
-      return;
+    const int waitLeft_ms = kLeavingWriteLimit_ms - millisecondsSince(start);
+    if (written == 0 || waitLeft_ms <= 0 || (errno != EINTR && errno != EAGAIN)) {
+      break;
     }
-    at += static_cast<std::size_t>(written);
+    pollfd room{.fd = fd, .events = POLLOUT, .revents = 0};
+    ::poll(&room, 1, waitLeft_ms);
   }
+  restoreBlocking(fd);
 }
 
 // A process in the background leaves the terminal to the job in the foreground. A terminal that
@@ -97,15 +146,29 @@ void retakeTerminal(const SessionState& session) {
   wakeWaiters();
 }
 
-// Async-signal-safe: write(), tcsetattr() and raise() only. SA_RESETHAND has already put the
-// default action back, so the raised signal ends the process once this handler returns.
-extern "C" void endOnSignal(int signal) {
+// Async-signal-safe: what writeLeavingBytes() calls, tcsetattr() and raise() only. SA_RESETHAND
+// has already put the default action back, so the raised signal ends the process.
+void endBySignal(int signal) {
   const SessionState& session = state();
   writeLeavingBytes(session);
   if (session.terminalFd >= 0) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
   }
   ::raise(signal);
+}
+
+// During a drawing the signal is kept for its end, and the drawing's writes stop waiting for the
+// terminal, so that one that takes nothing holds back neither the drawing nor the end. An abort
+// is the program's own and does not come back: it ends at once.
+extern "C" void endOnSignal(int signal) {
+  if (drawingUnderWay != 0 && signal != SIGABRT) {
+    endingSignalDuringDrawing = signal;
+    if (state().leavingFd >= 0) {
+      stopBlocking(state().leavingFd);
+    }
+    return;
+  }
+  endBySignal(signal);
 }
 
 // A stop from outside (keyboard signals are off): the terminal is handed back as it was found
@@ -240,6 +303,24 @@ void TerminalSession::restore() {
   sigaction(SIGTSTP, &session.originalStop, nullptr);
   sigaction(SIGCONT, &session.originalContinue, nullptr);
   session.leavingLength = 0;
+}
+
+SignalsHeldForDrawing::SignalsHeldForDrawing() {
+  sigset_t held;
+  sigfillset(&held);
+  for (const int signal : kEndingSignals) {
+    sigdelset(&held, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  drawingUnderWay = 1;
+}
+
+SignalsHeldForDrawing::~SignalsHeldForDrawing() {
+  drawingUnderWay = 0;
+  if (const int signal = endingSignalDuringDrawing; signal != 0) {
+    endBySignal(signal);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 // Made when first asked for rather than with the session, so that what keeps descriptors for the

@@ -26,6 +26,21 @@ class BlockedSignals {
   sigset_t previous_{};
 };
 
+// While the object lives, the screen is drawn: every signal waits, and one that ends the program
+// is taken when the object goes, once the leaving bytes fit what was drawn. Such a signal also
+// makes the rest of the drawing's writes fail rather than wait, so that a terminal that takes
+// nothing cannot hold the end back. Only for the thread that draws.
+class SignalsHeldForDrawing {
+ public:
+  SignalsHeldForDrawing();
+  ~SignalsHeldForDrawing();
+  SignalsHeldForDrawing(const SignalsHeldForDrawing&) = delete;
+  SignalsHeldForDrawing& operator=(const SignalsHeldForDrawing&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 // Keeps the bytes that a signal's handler writes to the terminal when the signal ends or stops
 // the process. They change while the program runs, as what the terminal shows changes.
 class LeavingBytesHolder {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "tests/e2e/vemra_session.h"
 
@@ -57,14 +58,21 @@ class EndToEndLimits : public VemraTest {
     return launchOptions;
   }
 
-  // The same program, started by a shell that first lowers the descriptor limit.
-  static LaunchOptions limitedTo(int descriptors, LaunchOptions launchOptions) {
+  // The same program, started by a shell that first runs `setup` and then replaces itself by the
+  // program with `redirections` applied.
+  static LaunchOptions startedByShell(const std::string& setup, const std::string& redirections,
+                                      LaunchOptions launchOptions) {
     launchOptions.arguments.insert(
         launchOptions.arguments.begin(),
-        {"-c", "ulimit -n " + std::to_string(descriptors) + " && exec \"$0\" \"$@\"",
-         launchOptions.program.string()});
+        {"-c", setup + "exec \"$0\" \"$@\" " + redirections, launchOptions.program.string()});
     launchOptions.program = "/bin/sh";
     return launchOptions;
+  }
+
+  // The same program, started by a shell that first lowers the descriptor limit.
+  static LaunchOptions limitedTo(int descriptors, LaunchOptions launchOptions) {
+    return startedByShell("ulimit -n " + std::to_string(descriptors) + " && ", "",
+                          std::move(launchOptions));
   }
 
   // What the terminal and the sound take: one more than the highest descriptor the program
@@ -130,6 +138,44 @@ TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
 }
+
+struct ClosedDescriptors {
+  const char* name;
+  const char* redirections;  // as a shell writes them
+  bool keyboard;             // whether standard input is still the terminal
+};
+void PrintTo(const ClosedDescriptors& closed, std::ostream* out) {
+  *out << closed.name;
+}
+
+class EndToEndClosedDescriptors : public EndToEndLimits,
+                                  public ::testing::WithParamInterface<ClosedDescriptors> {};
+
+// A standard descriptor the program is started without is no place for the files and pipes it
+// opens: the run goes on as with that descriptor on /dev/null, with input at its end at once when
+// standard input is closed.
+TEST_P(EndToEndClosedDescriptors, TheRunGoesOnAsWithoutATerminalThere) {
+  workspace.writeAppointments({});
+  // On the real clock: the preloaded fake clock opens files of its own before the program starts.
+  auto terminal = launch(startedByShell("", GetParam().redirections, options(std::nullopt)));
+  if (GetParam().keyboard) {
+    ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+    EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
+    terminal->send("1");
+  }
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+  if (!GetParam().keyboard) {
+    EXPECT_TRUE(terminal->screenIsBlank()) << "nothing written on standard error\n"
+                                           << terminal->screenDump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, EndToEndClosedDescriptors,
+                         ::testing::Values(ClosedDescriptors{"InputAndOutput", "0<&- 1>&-", false},
+                                           ClosedDescriptors{"All", "0<&- 1>&- 2>&-", false},
+                                           ClosedDescriptors{"Output", "1>&-", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vemra::test_support

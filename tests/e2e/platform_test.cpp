@@ -122,6 +122,43 @@ TEST_P(EndToEndEndingSignal, RestoresTheTerminalModesAndEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndToEndEndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+struct SignalToAStuckTerminal {
+  const char* name;
+  int signalNumber;
+  // How long the terminal takes no output before the signal: at once, the program waits for
+  // keys; after more than a second, its drawing of the clock's next second waits for the terminal.
+  std::chrono::milliseconds stuckFor;
+};
+void PrintTo(const SignalToAStuckTerminal& stuck, std::ostream* out) {
+  *out << stuck.name;
+}
+
+class EndToEndSignalToAStuckTerminal
+    : public VemraTest,
+      public ::testing::WithParamInterface<SignalToAStuckTerminal> {};
+
+// The terminal takes no more output, as one that is never read: neither the program's drawing nor
+// the handler's leaving bytes may hold the end back.
+TEST_P(EndToEndSignalToAStuckTerminal, EndsWithinASecondWithTheModesRestored) {
+  workspace.writeAppointments({});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->suspendOutput();
+  terminal->pumpFor(GetParam().stuckFor);
+
+  terminal->signal(GetParam().signalNumber);
+  EXPECT_EQ(terminal->waitForExit(1s), ProcessEnd::signalled(GetParam().signalNumber));
+  const termios afterwards = terminal->terminalModes();
+  EXPECT_EQ(afterwards.c_lflag & (ECHO | ICANON | ISIG), tcflag_t{ECHO | ICANON | ISIG});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndToEndSignalToAStuckTerminal,
+    ::testing::Values(SignalToAStuckTerminal{"TermWhileWaitingForKeys", SIGTERM, 0ms},
+                      SignalToAStuckTerminal{"TermWhileDrawing", SIGTERM, 1500ms},
+                      SignalToAStuckTerminal{"HupWhileDrawing", SIGHUP, 1500ms}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EndToEndPlatform, ContinuedAfterAStopItDrawsTheWholeScreenAgain) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto terminal = launch();

@@ -119,6 +119,12 @@ void ProgramOnPty::writeAsAnotherProgram(std::string_view bytes) {
   writeAll(terminal_.programSide(), bytes);
 }
 
+void ProgramOnPty::suspendOutput() {
+  if (::tcflow(terminal_.programSide(), TCOOFF) != 0) {
+    throwErrno("tcflow");
+  }
+}
+
 void ProgramOnPty::resize(int rows, int columns) {
   terminal_.takeOutput();
   terminal_.resize(rows, columns);

@@ -31,6 +31,9 @@ class ProgramOnPty final : public ProgramOnTerminal {
   // Writes bytes to the screen as another program on the same terminal would: a shell while the
   // program is stopped.
   void writeAsAnotherProgram(std::string_view bytes);
+  // Holds back everything the program writes from now on, as a terminal that reads nothing: the
+  // program's writes to it block.
+  void suspendOutput();
   void resize(int rows, int columns) override;
   bool waitUntil(const std::function<bool()>& holds,
                  std::chrono::milliseconds timeout = kPatience) override;
