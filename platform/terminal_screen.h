@@ -1,5 +1,6 @@
-// The 80x25 PC text screen shown on a terminal with ncursesw, and, when the output is no terminal
-// or the terminal cannot place its cursor, written out as text at the end.
+// The 80x25 PC text screen shown on a terminal, and, when the output is no terminal or the
+// terminal cannot place its cursor, written out as text at the end. This part follows the
+// Console's changes and paces the frames; terminal_writer.h draws them.
 #pragma once
 
 #include <chrono>
@@ -11,18 +12,17 @@
 #include "platform/ports.h"
 #include "platform/terminal_screen_changes.h"
 #include "platform/terminal_session.h"
+#include "platform/terminal_writer.h"
 #include "platform/text_report.h"
 
 namespace vemra::platform {
 
 // On a terminal: the screen sits at the top left, every byte shown as its code page 437 glyph in
-// the locale's character set (terminal_glyphs.h) and every cell in its PC colours (black
-// backgrounds painted, not left to the terminal's default); what lies beyond it takes the border
-// colour. A terminal smaller than 80x25 shows a one-line notice instead until it grows. Only
-// changed cells are sent; when no more than a few changed and nothing else did (the clock at an
-// idle wait), they go straight to the terminal in one write, between saving and restoring its
-// cursor, where its terminfo can do that. The terminal's alternate screen is never used, so what
-// the screen shows stays on the terminal after the program.
+// the locale's character set (terminal_glyphs.h) and every cell in its PC colours
+// (terminal_colours.h); what lies beyond it takes the border colour. A terminal smaller than
+// 80x25 shows a one-line notice instead until it grows. Only changed cells are sent, a frame in
+// one write. The terminal's alternate screen is never used, so what the screen shows stays on
+// the terminal after the program.
 //
 // With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is
 // set: bright colours show as bold. Blinking cells blink by the terminal's own blink attribute;
@@ -38,11 +38,12 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   using SteadyClock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kFrame{20};
   // Half of one blink of the PC's text screen, which blinks about 1.9 times a second.
-  static constexpr std::chrono::microseconds kBlinkPhase{266'667};
+  static constexpr std::chrono::microseconds kBlinkPhase = TerminalWriter::kBlinkPhase;
 
   // Draws on `outputFd` when it is a terminal, else on `keyboardFd` when that is one. The text
   // report goes to `outputFd` when that is no terminal or its terminal cannot place the cursor.
-  // Follows the process's locale, which it takes from the environment.
+  // Follows the process's locale, which it takes from the environment. Throws std::system_error
+  // when no descriptor for the terminal can be had.
   explicit TerminalScreen(int outputFd, int keyboardFd = -1);
   // Releases the terminal, as release() does.
   ~TerminalScreen() override;
@@ -71,15 +72,11 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // The terminal's bell; nothing without a terminal.
   void bell() override;
 
-  // Where the cursor is left at the end.
-  enum class Ending {
-    CursorStays,        // where the screen puts it
-    CursorBelowScreen,  // at the start of the line below the last row with anything on it
-  };
+  using Ending = ScreenEnding;
 
   // Ends the use of the terminal with `view` on it: the screen stays as it is, the cursor is
-  // shown, and the attributes, the cursor's shape and the terminal modes are put back. A blank
-  // screen is left as a blank in the terminal's own colours, with the cursor at the top left.
+  // shown, and the attributes, colours and the cursor's shape are put back. A blank screen is left
+  // as a blank in the terminal's own colours, with the cursor where the screen has it.
   // The text report is written then: the rows without trailing blanks and trailing empty rows.
   // Later calls do nothing.
   void release(const ScreenView& view, Ending ending = Ending::CursorStays);
@@ -87,7 +84,7 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // terminal is left as it was found.
   void release(Ending ending = Ending::CursorStays);
 
-  bool drawsOnTerminal() const { return curses_ != nullptr; }
+  bool drawsOnTerminal() const { return writer_ != nullptr; }
   // The terminal the screen is drawn on; -1 when there is none.
   int terminalFd() const;
 
@@ -100,25 +97,7 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   void keepLeavingBytesIn(LeavingBytesHolder& holder);
 
  private:
-  // What the terminal shows besides the cells.
-  struct CursorAndBorder {
-    int cursorRow = 1;
-    int cursorColumn = 1;
-    CursorMark cursorMark = CursorMark::Hidden;
-    std::uint8_t border = 0;
-    // The same on the terminal: a hidden cursor's place does not show.
-    bool looksLike(const CursorAndBorder& other) const {
-      return border == other.border && cursorMark == other.cursorMark &&
-             (cursorMark == CursorMark::Hidden ||
-              (cursorRow == other.cursorRow && cursorColumn == other.cursorColumn));
-    }
-  };
-  struct Snapshot : CursorAndBorder {
-    CellGrid cells{};
-  };
-  class Curses;
-
-  static CursorAndBorder cursorAndBorderOf(const ScreenView& view);
+  static ScreenState screenStateOf(const ScreenView& view);
   static std::chrono::nanoseconds frameClockNow();
   void take(const ScreenView& view);
   void takeWhole(const ScreenView& view);
@@ -129,9 +108,9 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
 
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
   std::string note_;   // one line for standard error at the end: why the terminal is not used
-  std::unique_ptr<Curses> curses_;
+  std::unique_ptr<TerminalWriter> writer_;
   // The screen last passed to changed() or flush(), kept up to date row by row.
-  std::optional<Snapshot> latest_;
+  std::optional<ScreenSnapshot> latest_;
   // The cells of `latest_` that changed since the terminal was last drawn: what the terminal
   // shows is `latest_` but these.
   RowSpans undrawn_{};

@@ -24,7 +24,7 @@ package=$(echo "$out"/vemra_*.deb)
 [[ $(dpkg-deb -f "$package" Package) == vemra ]] || fail "package name"
 [[ $(dpkg-deb -f "$package" Version) == "$version" ]] || fail "version is not $version"
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libncursesw6 libtinfo6 libasound2 libc6 libstdc++6; do
+for library in libtinfo6 libasound2 libc6 libstdc++6; do
   [[ $depends == *"$library "* ]] || fail "Depends does not name $library: $depends"
 done
 contents=$(dpkg-deb -c "$package")

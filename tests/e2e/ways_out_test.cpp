@@ -1,0 +1,132 @@
+// How the program hands the terminal back on each way out: the cursor where the program last put
+// it, the attributes reset, the cursor shown, and the whole terminal scrolling again; and that
+// terminal types without a size in their description draw at the terminal's real size.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/vemra_session.h"
+
+namespace vemra::e2e {
+namespace {
+
+using EndToEndWaysOut = VemraTest;
+
+// Key 2 with an executable ml: the screen is cleared and a line end written before the companion
+// starts, so its first line stands on row 2.
+TEST_F(EndToEndWaysOut, TheCompanionsFirstLineStandsOnRowTwo) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  workspace.writeScript("ml", "printf 'companion line\\n'", true);
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(terminal->rowText(2), "companion line") << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(1), "") << terminal->screenDump();
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{3, 1}));
+}
+
+struct WayOut {
+  const char* name;
+  bool withAppointments;
+  bool keysPiped;  // the input is used up at once: the glance at the end
+  // Leads the program out once its screen shows.
+  std::function<void(PtyTerminal&)> leave;
+  // Where the cursor stands after the end, before anything else writes; for the hand-off,
+  // after the companion's line.
+  CursorPosition cursor;
+};
+void PrintTo(const WayOut& wayOut, std::ostream* out) {
+  *out << wayOut.name;
+}
+
+class EndToEndWayOut : public VemraTest, public ::testing::WithParamInterface<WayOut> {};
+
+// In a terminal larger than the screen. What a shell writes after the end is in the terminal's
+// own colours, and enough lines of it reach the rows below the screen's 25.
+TEST_P(EndToEndWayOut, LeavesTheCursorPlacedShownResetAndTheWholeTerminalScrolling) {
+  const WayOut& wayOut = GetParam();
+  if (wayOut.withAppointments) {
+    workspace.writeAppointments({"05-15-90,Dentist"});
+  }
+  workspace.writeScript("ml", "printf 'companion line\\n'", true);
+  LaunchOptions launchOptions = options();
+  launchOptions.rows = 50;
+  launchOptions.columns = 120;
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  if (wayOut.keysPiped) {
+    launchOptions.standardInput = "";
+  }
+  auto terminal = launch(launchOptions);
+  if (!wayOut.keysPiped) {
+    ASSERT_TRUE(wayOut.withAppointments ? waitForMenu(*terminal)
+                                        : waitForMissingDataScreen(*terminal))
+        << terminal->screenDump();
+  }
+  wayOut.leave(*terminal);
+  ASSERT_TRUE(terminal->waitForExit().has_value());
+  terminal->pumpFor(100ms);
+  EXPECT_EQ(terminal->cursor(), wayOut.cursor) << terminal->screenDump();
+  EXPECT_TRUE(terminal->cursorVisible());
+
+  std::string shell = "shell";
+  for (int line = 1; line <= 60; ++line) {
+    shell += "\r\nline " + std::to_string(line);
+  }
+  terminal->writeAsAnotherProgram(shell);
+  terminal->pumpFor(100ms);
+  EXPECT_EQ(terminal->rowText(50), "line 60") << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(30), "line 40") << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(1), "line 11") << terminal->screenDump();
+  for (const int row : {1, 30, 50}) {
+    const ScreenCell cell = terminal->cell(row, 1);
+    EXPECT_TRUE(cell.defaultForeground && cell.defaultBackground && !cell.bold && !cell.blink)
+        << "row " << row << ": colours " << cell.foreground << " on " << cell.background;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndToEndWayOut,
+    ::testing::Values(
+        WayOut{"KeyOne", true, false, [](PtyTerminal& terminal) { terminal.send("1"); }, {1, 1}},
+        WayOut{"EnterOnTheMissingDataScreen", false, false,
+               [](PtyTerminal& terminal) { terminal.send("\r"); }, {1, 1}},
+        WayOut{"HandOff", true, false, [](PtyTerminal& terminal) { terminal.send("2"); }, {3, 1}},
+        WayOut{"GlanceAtTheEndOfInput", true, true, [](PtyTerminal&) {}, {23, 1}},
+        WayOut{"Sigterm", true, false, [](PtyTerminal& terminal) { terminal.signal(SIGTERM); },
+               {26, 1}},
+        WayOut{"HangUpOfTheKeysOnTheMissingDataScreen", false, true, [](PtyTerminal&) {},
+               {14, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Descriptions without lines and columns: the size comes from the terminal.
+class EndToEndUnsizedDescription : public VemraTest,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EndToEndUnsizedDescription, DrawsAtTheTerminalsRealSize) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"TERM", GetParam()});
+  launchOptions.rows = 30;
+  launchOptions.columns = 100;
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan)) << terminal->screenDump();
+  // Beyond the screen, the border's black is painted to the terminal's edges.
+  for (const auto& [row, column] : {std::pair{1, 100}, {30, 1}, {30, 99}}) {
+    EXPECT_FALSE(terminal->cell(row, column).defaultBackground) << row << "," << column;
+  }
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{1, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndUnsizedDescription,
+                         ::testing::Values("linux", "putty"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace vemra::e2e
