@@ -89,7 +89,7 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
       release_(speaker_, screen_, keys_, session_, files_),  // let go of before leaving
       process_(copiesOf(argumentsAfterName(argc, argv)), release_) {
   screen_.keepLeavingBytesIn(session_);
-  // ncurses set the terminal to its own modes; the keyboard reader needs raw input.
+  // The settings kept for the return from a stop are those the keyboard reader runs with.
   session_.applyRawInput();
 }
 

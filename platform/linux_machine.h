@@ -82,7 +82,7 @@ class LinuxMachine {
   DriveFiles& files() { return files_; }
 
  private:
-  // In the order of taking over: the session's signal handlers come before ncurses sets up.
+  // In the order of taking over: the session's signal handlers come before the screen draws.
   TerminalSession session_;
   TerminalScreen screen_;
   TerminalKeyboardLocks locks_;

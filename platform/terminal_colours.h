@@ -28,7 +28,8 @@ class PcColours {
  public:
   // `blinkAttribute`: blinking cells get the terminal's blink attribute; otherwise the caller
   // blinks them and sees bit 7 itself.
-  PcColours(ColourDepth depth, bool blinkAttribute) : depth_(depth), blinkAttribute_(blinkAttribute) {}
+  PcColours(ColourDepth depth, bool blinkAttribute)
+      : depth_(depth), blinkAttribute_(blinkAttribute) {}
 
   // The style of a cell with a PC attribute (bits 0-3 foreground, 4-6 background, 7 blink).
   TerminalStyle of(std::uint8_t attribute) const;

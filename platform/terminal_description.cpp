@@ -1,6 +1,5 @@
 #include "platform/terminal_description.h"
 
-#include <curses.h>
 #include <term.h>
 
 namespace vemra::platform {
@@ -46,6 +45,7 @@ TerminalStrings stringsOfCurrentTerminal() {
       .enterInsert = stringCapability("smir"),
       .exitInsert = stringCapability("rmir"),
       .insertCharacter = stringCapability("ich1"),
+      .insertCharacters = stringCapability("ich"),
       .clearToLineEnd = stringCapability("el"),
       .clearBelow = stringCapability("ed"),
       .audibleBell = stringCapability("bel"),
@@ -87,7 +87,7 @@ void appendPadded(std::string& out, const char* expanded) {
 
 std::unique_ptr<TerminalDescription> TerminalDescription::load(const std::string& name, int fd) {
   int error = 0;
-  if (setupterm(name.c_str(), fd, &error) != OK) {
+  if (setupterm(name.c_str(), fd, &error) != 0) {
     return nullptr;
   }
   return std::unique_ptr<TerminalDescription>(new TerminalDescription(cur_term));
@@ -110,8 +110,7 @@ void TerminalDescription::append(std::string& out, const std::string& capability
   appendPadded(out, capability.c_str());
 }
 
-void TerminalDescription::append(std::string& out, const std::string& capability,
-                                 int first) const {
+void TerminalDescription::append(std::string& out, const std::string& capability, int first) const {
   if (!capability.empty()) {
     appendPadded(out, tiparm(capability.c_str(), first));
   }

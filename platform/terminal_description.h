@@ -35,20 +35,21 @@ struct TerminalStrings {
   std::string enterInsert;        // smir
   std::string exitInsert;         // rmir
   std::string insertCharacter;    // ich1
+  std::string insertCharacters;   // ich
   std::string clearToLineEnd;     // el
   std::string clearBelow;         // ed
   std::string audibleBell;        // bel
 };
 
 struct TerminalTraits {
-  bool autoMargins = false;        // am: writing the last column moves the cursor on
-  bool lateWrap = false;           // xenl: ... only when the next character comes
-  bool erasesInColour = false;     // bce: erasing paints the background colour in force
+  bool autoMargins = false;         // am: writing the last column moves the cursor on
+  bool lateWrap = false;            // xenl: ... only when the next character comes
+  bool erasesInColour = false;      // bce: erasing paints the background colour in force
   bool movesWithAttributes = true;  // msgr: the cursor may move while attributes are set
-  int colours = -1;                // colors
-  int colourPairs = -1;            // pairs
-  int describedLines = -1;         // lines, for a terminal whose size cannot be asked
-  int describedColumns = -1;       // cols
+  int colours = -1;                 // colors
+  int colourPairs = -1;             // pairs
+  int describedLines = -1;          // lines, for a terminal whose size cannot be asked
+  int describedColumns = -1;        // cols
 };
 
 class TerminalDescription {

@@ -25,8 +25,7 @@ void TerminalPen::moveTo(std::string& out, int row, int column) {
 // resetting the colours.
 bool TerminalPen::resetNeededFor(const TerminalStyle& style) const {
   return !style_ || (style_->bold && !style.bold) || (style_->blink && !style.blink) ||
-         (style_->reverse && !style.reverse) ||
-         (style_->foreground >= 0 && style.foreground < 0) ||
+         (style_->reverse && !style.reverse) || (style_->foreground >= 0 && style.foreground < 0) ||
          (style_->background >= 0 && style.background < 0);
 }
 

@@ -37,21 +37,6 @@ std::string terminalName() {
   return name != nullptr ? name : "";
 }
 
-// Whether every byte was written.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // A descriptor of the terminal, closed on exec, to write to: the keyboard's may be open for
 // reading only.
 int writableCopyOf(int terminalFd) {
@@ -70,9 +55,9 @@ int writableCopyOf(int terminalFd) {
 }
 
 WriterOptions writerOptionsFor(const TerminalDescription& description) {
-  return {.colours = !environmentSays("NO_COLOR", ""),
-          .softBlink =
-              environmentSays("VEMRA_BLINK", "soft") || description.strings().blink.empty()};
+  return {
+      .colours = !environmentSays("NO_COLOR", ""),
+      .softBlink = environmentSays("VEMRA_BLINK", "soft") || description.strings().blink.empty()};
 }
 
 }  // namespace
@@ -103,8 +88,8 @@ TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
     return;
   }
   const WriterOptions options = writerOptionsFor(*description);
-  writer_ = std::make_unique<TerminalWriter>(writableCopyOf(terminalFd), std::move(description),
-                                             options);
+  writer_ =
+      std::make_unique<TerminalWriter>(writableCopyOf(terminalFd), std::move(description), options);
 }
 
 TerminalScreen::~TerminalScreen() {

@@ -31,8 +31,8 @@ namespace vemra::platform {
 // lets go of the terminal, signals included, it leaves them in their colours.
 //
 // The text report is the last screen that had anything on it, as text lines in the locale's
-// character set (text_report.h). A TERM without a description, or one that cannot place the cursor, is named in
-// one line on standard error at the end.
+// character set (text_report.h). A TERM without a description, or one that cannot place the cursor,
+// is named in one line on standard error at the end.
 class TerminalScreen final : public ScreenSink, public TerminalBell {
  public:
   using SteadyClock = std::chrono::steady_clock;

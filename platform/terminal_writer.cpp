@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/terminal_session.h"
+#include "platform/text_report.h"
 
 namespace vemra::platform {
 
@@ -17,27 +18,8 @@ bool blinks(const Cell& cell) {
   return (cell.attribute & 0x80) != 0;
 }
 
-bool isBlank(const Cell& cell) {
-  return cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 0xFF;
-}
-
 bool isBlankRow(const CellRow& cells) {
   return std::ranges::all_of(cells, isBlank);
-}
-
-// Whether every byte was written.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // The byte the terminal draws a line-drawing key with, from its `acsc` pairs.
@@ -64,6 +46,20 @@ int shownColumn(const ScreenState& screen) {
 }
 
 }  // namespace
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 TerminalWriter::TerminalWriter(int fd, std::unique_ptr<TerminalDescription> description,
                                WriterOptions options)
@@ -221,8 +217,9 @@ void TerminalWriter::composeNotice() {
     const ShownCell plain{' ', colours_.of(0x07)};
     for (int column = 0; column < columns_; ++column) {
       const auto at = static_cast<std::size_t>(column);
-      drawCell(0, column, {at < notice.size() ? static_cast<std::uint8_t>(notice[at]) : plain.glyph,
-                           plain.style});
+      drawCell(
+          0, column,
+          {at < notice.size() ? static_cast<std::uint8_t>(notice[at]) : plain.glyph, plain.style});
     }
     composeMark(CursorMark::Hidden);
     markShown_.reset();
@@ -292,8 +289,8 @@ void TerminalWriter::composeMark(CursorMark mark) {
     return;
   }
   const bool block = mark == CursorMark::Block;
-  description_->append(out_, block && !strings.visibleCursor.empty() ? strings.visibleCursor
-                                                                    : strings.normalCursor);
+  description_->append(
+      out_, block && !strings.visibleCursor.empty() ? strings.visibleCursor : strings.normalCursor);
   if (!strings.setCursorShape.empty()) {
     description_->append(out_, strings.setCursorShape, block ? kBlinkingBlock : kBlinkingUnderline);
   }
@@ -358,8 +355,7 @@ std::string TerminalWriter::bytesShowingBlinkOn(const ScreenSnapshot& screen) co
   std::string bytes;
   TerminalPen pen(*description_);
   pen.forget();
-  const bool lastCellWraps =
-      description_->traits().autoMargins && !description_->traits().lateWrap;
+  const bool lastCellWraps = description_->traits().autoMargins && !description_->traits().lateWrap;
   for (int row = 0; row < kScreenRows; ++row) {
     if (!blinksIn(row)) {
       continue;
@@ -418,14 +414,24 @@ void TerminalWriter::bridgeTo(int row, int column) {
 void TerminalWriter::drawLastCell(int row, int column, const ShownCell& cell) {
   const TerminalStrings& strings = description_->strings();
   const bool insertMode = !strings.enterInsert.empty() && !strings.exitInsert.empty();
-  if (column > 0 && (insertMode || !strings.insertCharacter.empty())) {
+  const bool insertBlank = !strings.insertCharacter.empty() || !strings.insertCharacters.empty();
+  if (column > 0 && (insertMode || insertBlank)) {
     const ShownCell before = shownAt(row, column - 1);
     pen_.moveTo(out_, row, column - 1);
     put(out_, pen_, cell);
     pen_.moveTo(out_, row, column - 1);
-    description_->append(out_, insertMode ? strings.enterInsert : strings.insertCharacter);
-    put(out_, pen_, before);
-    description_->append(out_, insertMode ? strings.exitInsert : std::string());
+    if (insertMode) {
+      description_->append(out_, strings.enterInsert);
+      put(out_, pen_, before);
+      description_->append(out_, strings.exitInsert);
+    } else {
+      if (!strings.insertCharacter.empty()) {
+        description_->append(out_, strings.insertCharacter);
+      } else {
+        description_->append(out_, strings.insertCharacters, 1);
+      }
+      put(out_, pen_, before);
+    }
   } else {
     pen_.moveTo(out_, row, column);
     pen_.setStyle(out_, cell.style);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "platform/terminal_screen_changes.h"
 
 namespace vemra::platform {
+
+// Writes every byte to `fd`, again after an interruption; false when a write fails.
+bool writeAll(int fd, std::string_view bytes);
 
 // What the terminal shows besides the cells.
 struct ScreenState {

@@ -607,10 +607,13 @@ TEST_F(EndToEndTerminal, ASignalDuringTheBlankPhaseLeavesTheBlinkingDateShown) {
 
   terminal->signal(SIGTERM);
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(SIGTERM));
-  EXPECT_TRUE(showsInColour(*terminal, 9, 15, "05-15-90", kLightCyan)) << terminal->screenDump();
-  EXPECT_FALSE(terminal->cell(9, 15).blink);
-  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
+  // The cursor goes to a new line below the screen: on a terminal of 25 rows, the screen moves
+  // up one.
+  EXPECT_TRUE(showsInColour(*terminal, 8, 15, "05-15-90", kLightCyan)) << terminal->screenDump();
+  EXPECT_FALSE(terminal->cell(8, 15).blink);
+  EXPECT_TRUE(showsInColour(*terminal, 8, 29, "Dentist", kLightCyan));
   EXPECT_TRUE(terminal->cursorVisible());
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{25, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndTerminalOnEachEmulator, kEveryEmulator,

@@ -10,7 +10,7 @@
 
 #include "tests/e2e/vemra_session.h"
 
-namespace vemra::e2e {
+namespace vemra::test_support {
 namespace {
 
 using EndToEndWaysOut = VemraTest;
@@ -34,7 +34,7 @@ struct WayOut {
   bool withAppointments;
   bool keysPiped;  // the input is used up at once: the glance at the end
   // Leads the program out once its screen shows.
-  std::function<void(PtyTerminal&)> leave;
+  std::function<void(ProgramOnPty&)> leave;
   // Where the cursor stands after the end, before anything else writes; for the hand-off,
   // after the companion's line.
   CursorPosition cursor;
@@ -91,15 +91,20 @@ TEST_P(EndToEndWayOut, LeavesTheCursorPlacedShownResetAndTheWholeTerminalScrolli
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndToEndWayOut,
     ::testing::Values(
-        WayOut{"KeyOne", true, false, [](PtyTerminal& terminal) { terminal.send("1"); }, {1, 1}},
-        WayOut{"EnterOnTheMissingDataScreen", false, false,
-               [](PtyTerminal& terminal) { terminal.send("\r"); }, {1, 1}},
-        WayOut{"HandOff", true, false, [](PtyTerminal& terminal) { terminal.send("2"); }, {3, 1}},
-        WayOut{"GlanceAtTheEndOfInput", true, true, [](PtyTerminal&) {}, {23, 1}},
-        WayOut{"Sigterm", true, false, [](PtyTerminal& terminal) { terminal.signal(SIGTERM); },
+        WayOut{"KeyOne", true, false, [](ProgramOnPty& terminal) { terminal.send("1"); }, {1, 1}},
+        WayOut{"EnterOnTheMissingDataScreen",
+               false,
+               false,
+               [](ProgramOnPty& terminal) { terminal.send("\r"); },
+               {1, 1}},
+        WayOut{"HandOff", true, false, [](ProgramOnPty& terminal) { terminal.send("2"); }, {3, 1}},
+        WayOut{"GlanceAtTheEndOfInput", true, true, [](ProgramOnPty&) {}, {23, 1}},
+        WayOut{"Sigterm",
+               true,
+               false,
+               [](ProgramOnPty& terminal) { terminal.signal(SIGTERM); },
                {26, 1}},
-        WayOut{"HangUpOfTheKeysOnTheMissingDataScreen", false, true, [](PtyTerminal&) {},
-               {14, 1}}),
+        WayOut{"EndOfInputOnTheMissingDataScreen", false, true, [](ProgramOnPty&) {}, {14, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Descriptions without lines and columns: the size comes from the terminal.
@@ -114,7 +119,10 @@ TEST_P(EndToEndUnsizedDescription, DrawsAtTheTerminalsRealSize) {
   launchOptions.columns = 100;
   auto terminal = launch(launchOptions);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan)) << terminal->screenDump();
+  // Eight colours: light cyan is bold cyan.
+  EXPECT_EQ(terminal->textAt(9, 29, 7), "Dentist") << terminal->screenDump();
+  EXPECT_EQ(terminal->cell(9, 29).foreground, 3);
+  EXPECT_TRUE(terminal->cell(9, 29).bold);
   // Beyond the screen, the border's black is painted to the terminal's edges.
   for (const auto& [row, column] : {std::pair{1, 100}, {30, 1}, {30, 99}}) {
     EXPECT_FALSE(terminal->cell(row, column).defaultBackground) << row << "," << column;
@@ -124,9 +132,8 @@ TEST_P(EndToEndUnsizedDescription, DrawsAtTheTerminalsRealSize) {
   EXPECT_EQ(terminal->cursor(), (CursorPosition{1, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndUnsizedDescription,
-                         ::testing::Values("linux", "putty"),
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndUnsizedDescription, ::testing::Values("linux", "putty"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
-}  // namespace vemra::e2e
+}  // namespace vemra::test_support

@@ -11,11 +11,13 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tests/support/watched_pty.h"
 
 namespace vemra::platform {
@@ -318,34 +320,10 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
   }
 }
 
-// The last cell of the last row is left to ncurses, which knows how to write it without the
-// terminal scrolling; the cell beside it may be written straight.
-TEST_F(TerminalScreenTest, TheScreensLastCellIsNeverWrittenStraight) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
-  PcScreen pc;
-  pc.write(1, 1, "start");
-  screen.flush(pc.view());
-  terminal.pump();
-  const struct {
-    int column;
-    bool straight;
-  } cases[] = {{79, true}, {80, false}};
-  for (const auto& [column, straight] : cases) {
-    SCOPED_TRACE(testing::Message() << "column " << column);
-    pc.write(25, column, "Z", 0x1E);
-    screen.flush(pc.view());
-    const std::string bytes = terminal.pump();
-    EXPECT_EQ(bytes.starts_with("\0337"), straight) << bytes;
-    EXPECT_EQ(terminal.screen().text(25, column, 1), U"Z");
-    EXPECT_EQ(terminal.screen().text(1, 1, 5), U"start") << "the screen scrolled";
-  }
-}
-
-// A few changed cells are written without ncurses; they look as ncurses draws them, in every
-// colour mode, and leave the cursor, its mark and the attributes as they were for what ncurses
-// draws next.
-TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
+// Cells drawn a few at a time, from the attributes the frame before left in force, look as when
+// the screen is drawn at once, in every colour mode, and leave the cursor and its mark in place
+// for what is drawn next.
+TEST_F(TerminalScreenTest, CellsDrawnAFewAtATimeLookAsWhenDrawnAtOnce) {
   struct Mode {
     const char* term;
     bool noColour;
@@ -389,11 +367,7 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
       pc.write(3, column, "A", written.at(3, column).attribute);
       pc.write(3, column + 3, "A", written.at(3, column + 3).attribute);
       screen.flush(pc.view());
-      const std::string bytes = oneByOne.pump(0ms);
-      if (!mode.softBlink) {
-        // Written straight: between saving the cursor and restoring it, which ncurses never uses.
-        EXPECT_TRUE(bytes.starts_with("\0337") && bytes.ends_with("\0338")) << bytes;
-      }
+      oneByOne.pump(0ms);
       EXPECT_EQ(oneByOne.screen().cursor(), (CursorPosition{20, 5}));
       EXPECT_TRUE(oneByOne.screen().cursorVisible());
     }
@@ -411,7 +385,7 @@ TEST_F(TerminalScreenTest, AFewChangedCellsLookAsWhenNcursesDrawsThem) {
       EXPECT_EQ(shown.attrs.reverse, expected.attrs.reverse);
       EXPECT_EQ(shown.attrs.blink, expected.attrs.blink);
     }
-    // Then ncurses draws on, from the cursor and attributes it left: typing at the cursor.
+    // Then typing at the cursor, from the cursor and attributes the cells left.
     pc.write(20, 5, "typed");
     pc.cursorColumn = 10;
     screen.flush(pc.view());
@@ -512,9 +486,6 @@ TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
   pc.cursorRow = 5;
   screen.flush(pc.view());
   terminal.pump();
-  termios during{};
-  ::tcgetattr(terminal.programSide(), &during);
-  EXPECT_NE(during.c_lflag, before.c_lflag);
 
   screen.release(pc.view());
   terminal.pump();
@@ -735,7 +706,7 @@ TEST_F(TerminalScreenTest, SoftBlinkLeavingBytesShowTheBlinkingCellsInTheirColou
   EXPECT_EQ(terminal.screen().text(20, 40, 7), U"changed") << "drawn where it belongs";
   EXPECT_EQ(indexOf(terminal.screen().rawCell(20, 40).fg), 11);
   EXPECT_EQ(terminal.screen().text(9, 29, 7), U"Dentist");
-  // Just after the blinking cells, where ncurses would be for them.
+  // Just after the blinking cells, where the bytes that show them leave the cursor.
   pc.write(12, 25, "X", 0x0E);
   screen.flush(pc.view());
   terminal.pump(0ms);
@@ -758,6 +729,75 @@ TEST_F(TerminalScreenTest, SoftBlinkLeavingBytesShowTheBlinkingCellsInTheirColou
 
   screen.release();
   EXPECT_EQ(held.bytes, resetting);
+}
+
+// A terminal type `vemra-test` built with tic from xterm-256color less some capabilities, in a
+// folder of its own that TERMINFO names while the object lives.
+class TestDescription {
+ public:
+  explicit TestDescription(const std::string& cancelled) {
+    const auto source = folder_.path() / "vemra-test.src";
+    std::ofstream(source) << "vemra-test|xterm-256color less " << cancelled << ",\n\t" << cancelled
+                          << ", use=xterm-256color,\n";
+    const std::string compile =
+        "tic -x -o '" + folder_.path().string() + "' '" + source.string() + "' 2>/dev/null";
+    built_ = std::system(compile.c_str()) == 0;
+    ::setenv("TERMINFO", folder_.path().c_str(), 1);
+    ::setenv("TERM", "vemra-test", 1);
+  }
+  ~TestDescription() {
+    ::unsetenv("TERMINFO");
+    ::setenv("TERM", "xterm-256color", 1);
+  }
+  TestDescription(const TestDescription&) = delete;
+  TestDescription& operator=(const TestDescription&) = delete;
+  bool built() const { return built_; }
+
+ private:
+  test_support::TempFolder folder_{"vemra-terminfo"};
+  bool built_ = false;
+};
+
+// Writing the last column of the last row moves the cursor on at once on a terminal with `am`
+// and without `xenl`, which scrolls the screen: that cell is never written there. It still shows,
+// put in place by insertion, or where the terminal cannot insert, is erased in its colours.
+TEST_F(TerminalScreenTest, TheLastCellNeverScrollsATerminalWithoutLateWrap) {
+  struct Case {
+    const char* cancelled;
+    bool shown;  // false: the last cell shows as a blank in its colours
+  };
+  const Case cases[] = {
+      {"xenl@", true},
+      {"xenl@, smir@, rmir@", true},
+      {"xenl@, smir@, rmir@, ich1@, ich@", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cancelled);
+    const TestDescription description(c.cancelled);
+    ASSERT_TRUE(description.built());
+    WatchedPty terminal(25, 80);
+    TerminalScreen screen(terminal.programSide());
+    ASSERT_TRUE(screen.drawsOnTerminal());
+    PcScreen pc;
+    pc.write(1, 1, "start");
+    pc.write(25, 75, "WXYZ", 0x1E);
+    // The whole screen, then the last two cells alone.
+    for (const std::string_view lastTwo : {"YZ", "QR"}) {
+      pc.write(25, 79, lastTwo, 0x4E);
+      screen.flush(pc.view());
+      const std::string bytes = terminal.pump();
+      // A character right after the move to the last cell would be written there.
+      const std::size_t moveThere = bytes.find("\x1b[25;80H");
+      EXPECT_TRUE(moveThere == std::string::npos || bytes.compare(moveThere + 8, 1, "\x1b") == 0)
+          << bytes;
+      const std::u32string shown = {static_cast<char32_t>(lastTwo[0]),
+                                    c.shown ? static_cast<char32_t>(lastTwo[1]) : U' '};
+      EXPECT_EQ(terminal.screen().text(25, 79, 2), shown);
+      EXPECT_EQ(indexOf(terminal.screen().rawCell(25, 80).bg), 1);
+      EXPECT_EQ(terminal.screen().text(25, 75, 4), U"WXYZ");
+      EXPECT_EQ(terminal.screen().text(1, 1, 5), U"start") << "the screen scrolled";
+    }
+  }
 }
 
 class Pipe {
