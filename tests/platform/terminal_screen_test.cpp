@@ -9,10 +9,12 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,20 +59,43 @@ int indexOf(const VTermColor& colour) {
   return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
 }
 
+// An xterm-256color in a UTF-8 locale unless a test says otherwise; drawnOn() makes the terminal
+// and the screen on it.
 class TerminalScreenTest : public ::testing::Test {
  protected:
+  struct Drawn {
+    WatchedPty& terminal;
+    TerminalScreen& screen;
+  };
+
   void SetUp() override {
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::unsetenv("VEMRA_BLINK");
     ::unsetenv("NO_COLOR");
   }
-  void TearDown() override { ::unsetenv("VEMRA_BLINK"); }
+  void TearDown() override {
+    screen_.reset();
+    ::unsetenv("VEMRA_BLINK");
+    ::unsetenv("NO_COLOR");
+  }
+
+  // A screen on a new terminal of `rows` by `columns`, for the environment as it is now; the
+  // screen made before is released first.
+  Drawn drawnOn(int rows = 25, int columns = 80) {
+    screen_.reset();
+    terminal_.emplace(rows, columns);
+    screen_.emplace(terminal_->programSide());
+    return {*terminal_, *screen_};
+  }
+
+ private:
+  std::optional<WatchedPty> terminal_;  // outlives the screen drawn on it
+  std::optional<TerminalScreen> screen_;
 };
 
 TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   pc.write(1, 1,
            "\x01\x1b\xb3\xfb"
@@ -86,8 +111,7 @@ TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
 // The Console hands over its rows as a turned ring: screen row 1 stored anywhere among the first
 // 24, the last row in its own place.
 TEST_F(TerminalScreenTest, ARingOfRowsIsDrawnInScreenOrder) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   CellGrid stored{};
   for (int index = 0; index < kScreenRows; ++index) {
     const std::string label = "stored " + std::to_string(index);
@@ -106,8 +130,7 @@ TEST_F(TerminalScreenTest, ARingOfRowsIsDrawnInScreenOrder) {
 }
 
 TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   pc.write(3, 10, "\x1b[31m\x1b[2J\x1b[HX", 0x02);
   pc.write(1, 1, "top");
@@ -131,8 +154,7 @@ TEST_F(TerminalScreenTest, CellsShowInTheirPcColours) {
       {0x0E, 11, 0, false}, {0x1F, 15, 4, false}, {0x4A, 10, 1, false}, {0x70, 0, 7, false},
       {0x08, 8, 0, false},  {0x8B, 14, 0, true},  {0x9D, 13, 4, true},
   };
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   int column = 1;
   for (const Case& c : cases) {
@@ -151,8 +173,7 @@ TEST_F(TerminalScreenTest, CellsShowInTheirPcColours) {
 }
 
 TEST_F(TerminalScreenTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   screen.flush(pc.view());
   terminal.pump();
@@ -164,8 +185,7 @@ TEST_F(TerminalScreenTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
 }
 
 TEST_F(TerminalScreenTest, TheBorderColourFillsWhatLiesBeyondTheScreen) {
-  WatchedPty terminal(30, 100);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn(30, 100);
   PcScreen pc;
   pc.border = 1;
   screen.flush(pc.view());
@@ -200,8 +220,7 @@ TEST_F(TerminalScreenTest, TheAlternateScreenIsNeverUsed) {
 }
 
 TEST_F(TerminalScreenTest, OnlyChangedCellsAreSentAndAnUnchangedFlushSendsNothing) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   for (int row = 1; row <= 25; ++row) {
     pc.write(row, 1, std::string(80, static_cast<char>('A' + row % 26)), 0x1E);
@@ -299,8 +318,7 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WatchedPty terminal(25, 80);
-    TerminalScreen screen(terminal.programSide());
+    auto [terminal, screen] = drawnOn();
     PcScreen pc;
     // Rows 5 to 9 in runs of eight cells of one colour: the pseudo-terminal's buffer takes a
     // screen of them without being read.
@@ -356,8 +374,7 @@ TEST_F(TerminalScreenTest, CellsDrawnAFewAtATimeLookAsWhenDrawnAtOnce) {
       screen.flush(written.view());
       atOnce.pump();
     }
-    WatchedPty oneByOne(25, 80);
-    TerminalScreen screen(oneByOne.programSide());
+    auto [oneByOne, screen] = drawnOn();
     PcScreen pc = written;
     pc.cells = {};
     screen.flush(pc.view());
@@ -401,8 +418,7 @@ TEST_F(TerminalScreenTest, CellsDrawnAFewAtATimeLookAsWhenDrawnAtOnce) {
 }
 
 TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   pc.write(1, 1, "first");
   screen.changed(pc.view());
@@ -423,8 +439,7 @@ TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
 // A long burst of changes with no flush, as a long listing makes: frames keep coming, so what the
 // terminal shows at the end was written within the last two frames.
 TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   std::vector<std::chrono::steady_clock::time_point> writtenAt;
   const auto end = std::chrono::steady_clock::now() + 8 * TerminalScreen::kFrame;
@@ -446,8 +461,7 @@ TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
 }
 
 TEST_F(TerminalScreenTest, TheCursorMarkShowsOnlyWhenAsked) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   screen.flush(pc.view());
   terminal.pump();
@@ -511,8 +525,7 @@ TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
 }
 
 TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
-  WatchedPty terminal(20, 60);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn(20, 60);
   PcScreen pc;
   pc.write(1, 1, "APPOINTMENTS");
   screen.flush(pc.view());
@@ -531,8 +544,7 @@ TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
 }
 
 TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   pc.write(1, 1, "APPOINTMENTS", 0x0B);
   pc.write(25, 70, "bottom");
@@ -555,8 +567,7 @@ TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
 }
 
 TEST_F(TerminalScreenTest, ATerminalThatBlinksAsksForNoRedraws) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
   screen.flush(pc.view());
@@ -567,8 +578,7 @@ TEST_F(TerminalScreenTest, ATerminalThatBlinksAsksForNoRedraws) {
 
 TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsShown) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   pc.write(9, 29, "Dentist", 0x0B);
   screen.flush(pc.view());
@@ -604,8 +614,7 @@ TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsSh
 // turn with the phase.
 TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedElsewhere) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
   pc.write(9, 29, "Dentist", 0x0B);
@@ -631,8 +640,7 @@ TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedEl
 
 TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  WatchedPty terminal(24, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn(24, 80);
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
   screen.flush(pc.view());
@@ -641,16 +649,14 @@ TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
 }
 
 TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {
-  WatchedPty terminal(25, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn();
   screen.bell();
   terminal.pump();
   EXPECT_EQ(terminal.screen().bells(), 1);
 }
 
 TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
-  WatchedPty terminal(30, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn(30, 80);
   PcScreen pc;
   pc.write(2, 1, "blinking", 0x9E);
   screen.flush(pc.view());
@@ -673,8 +679,7 @@ struct HeldLeavingBytes final : LeavingBytesHolder {
 // shows, and the release hands back bytes that only reset the terminal.
 TEST_F(TerminalScreenTest, SoftBlinkLeavingBytesShowTheBlinkingCellsInTheirColours) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  WatchedPty terminal(30, 80);
-  TerminalScreen screen(terminal.programSide());
+  auto [terminal, screen] = drawnOn(30, 80);
   HeldLeavingBytes held;
   screen.keepLeavingBytesIn(held);
   const std::string resetting = held.bytes;
@@ -775,8 +780,7 @@ TEST_F(TerminalScreenTest, TheLastCellNeverScrollsATerminalWithoutLateWrap) {
     SCOPED_TRACE(c.cancelled);
     const TestDescription description(c.cancelled);
     ASSERT_TRUE(description.built());
-    WatchedPty terminal(25, 80);
-    TerminalScreen screen(terminal.programSide());
+    auto [terminal, screen] = drawnOn();
     ASSERT_TRUE(screen.drawsOnTerminal());
     PcScreen pc;
     pc.write(1, 1, "start");
@@ -797,6 +801,67 @@ TEST_F(TerminalScreenTest, TheLastCellNeverScrollsATerminalWithoutLateWrap) {
       EXPECT_EQ(terminal.screen().text(25, 75, 4), U"WXYZ");
       EXPECT_EQ(terminal.screen().text(1, 1, 5), U"start") << "the screen scrolled";
     }
+  }
+}
+
+// Descriptions that lack a capability, and a locale without the glyphs: the screen shows what the
+// terminal can. Row 1 holds two horizontal lines in yellow on blue, row 2 a blinking light cyan Z.
+TEST_F(TerminalScreenTest, WhatADescriptionLacksIsDoneWithout) {
+  struct Case {
+    const char* name;
+    const char* cancelled;  // nothing: xterm-256color as it is
+    const char* locale;
+    std::function<void(const WatchedPty&, const TerminalScreen&)> check;
+  };
+  const auto highBytes = [](const std::string& bytes) {
+    return std::ranges::count_if(bytes, [](char c) { return (c & 0x80) != 0; });
+  };
+  const Case cases[] = {
+      {"no colours", "colors@, pairs@, setaf@, setab@, op@", "C.UTF-8",
+       [](const WatchedPty& terminal, const TerminalScreen&) {
+         const VTermScreenCell line = terminal.screen().rawCell(1, 1);
+         EXPECT_EQ(terminal.screen().text(1, 1, 2), U"──");
+         EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&line.fg) && VTERM_COLOR_IS_DEFAULT_BG(&line.bg));
+         EXPECT_EQ(line.attrs.bold, 1U) << "bright as bold";
+         EXPECT_EQ(line.attrs.reverse, 1U) << "a background other than black reversed";
+         EXPECT_EQ(terminal.screen().rawCell(2, 1).attrs.blink, 1U);
+       }},
+      {"no blink", "blink@", "C.UTF-8",
+       [](const WatchedPty& terminal, const TerminalScreen& screen) {
+         EXPECT_EQ(terminal.screen().rawCell(2, 1).attrs.blink, 0U);
+         EXPECT_TRUE(screen.nextRedraw().has_value()) << "the program blinks the cell itself";
+         EXPECT_EQ(indexOf(terminal.screen().rawCell(2, 1).fg), 14);
+       }},
+      {"line drawing in the C locale", nullptr, "C",
+       [&](const WatchedPty& terminal, const TerminalScreen&) {
+         EXPECT_EQ(terminal.screen().text(1, 1, 2), U"──");
+         EXPECT_NE(terminal.everything().find("\x1b(0qq"), std::string::npos);
+         EXPECT_EQ(highBytes(terminal.everything()), 0);
+         EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 1).bg), 4);
+       }},
+      {"no line drawing in the C locale", "acsc@, smacs@, rmacs@, enacs@", "C",
+       [&](const WatchedPty& terminal, const TerminalScreen&) {
+         EXPECT_EQ(terminal.screen().text(1, 1, 3), U"--Z") << "stand-ins";
+         EXPECT_EQ(highBytes(terminal.everything()), 0);
+         EXPECT_EQ(terminal.everything().find("\x1b(0"), std::string::npos);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<TestDescription> description;
+    if (c.cancelled != nullptr) {
+      description.emplace(c.cancelled);
+      ASSERT_TRUE(description->built());
+    }
+    ::setenv("LC_ALL", c.locale, 1);
+    auto [terminal, screen] = drawnOn();
+    PcScreen pc;
+    pc.write(1, 1, "\xc4\xc4", 0x1E);
+    pc.write(1, 3, "Z", 0x07);
+    pc.write(2, 1, "Z", 0x8B);
+    screen.flush(pc.view());
+    terminal.pump();
+    c.check(terminal, screen);
   }
 }
 
