@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "tests/support/program_on_pty.h"
 #include "tests/support/program_on_terminal.h"
+#include "tests/support/vterm_screen.h"
 #include "tests/support/workspace.h"
 
 namespace vemra::test_support {
@@ -200,6 +203,28 @@ TEST_F(EndToEndHarness, WorkspaceWritesCrLfAppointmentsAndScripts) {
   using std::filesystem::perms;
   EXPECT_NE(std::filesystem::status(script).permissions() & perms::owner_exec, perms::none);
   EXPECT_EQ(std::filesystem::status(notRunnable).permissions() & perms::owner_exec, perms::none);
+}
+
+struct LastCellCase {
+  std::string_view bytes;
+  std::optional<std::size_t> printedAt;
+};
+
+TEST(PrintsIntoLastCell, FindsACharacterPrintedWhileTheCursorStandsInTheLastCell) {
+  const LastCellCase cases[] = {
+      {"\033[25;80HZ", 8},                               // printed there
+      {"\033[25;79HZY", 9},                              // the second character goes there
+      {"\033[25;80H\033(0q", 11},                        // a line-drawing glyph too
+      {"\033[25;79HZ", std::nullopt},                    // the cursor only comes to stand there
+      {"\033[25;79HZ\033[25;79H\033[@Y", std::nullopt},  // Z pushed there by an insertion
+      {"\033[25;80H\033[K", std::nullopt},               // erased
+      {"\033[25;80H\033]0;title\007", std::nullopt},     // a window title is not printed
+      {"\033[24;80HZ", std::nullopt},                    // the row above wraps without scrolling
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes.substr(1)));
+    EXPECT_EQ(printsIntoLastCell(c.bytes, 25, 80), c.printedAt);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndHarnessOnEachEmulator,

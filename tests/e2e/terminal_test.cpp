@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "tests/e2e/vemra_session.h"
+#include "tests/support/terminal_description.h"
 
 namespace vemra::test_support {
 namespace {
@@ -501,21 +501,6 @@ TEST_P(EndToEndTerminalOnEachEmulator, TheMidnightRestartGoesOnWhileTheNoticeSta
 
 // --- blinking where the terminal does not blink ---
 
-// A terminal description like xterm-256color but without the blink attribute, compiled into the
-// workspace.
-std::filesystem::path terminfoWithoutBlink(const Workspace& workspace) {
-  const std::filesystem::path source = workspace.root() / "noblink.src";
-  std::ofstream(source) << "xterm-noblink|xterm without the blink attribute,\n"
-                           "\tblink@, use=xterm-256color,\n";
-  const std::filesystem::path directory = workspace.root() / "terminfo";
-  const std::string command =
-      "tic -x -o '" + directory.string() + "' '" + source.string() + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) {
-    ADD_FAILURE() << "tic failed: " << command;
-  }
-  return directory;
-}
-
 enum class BlinkBy { Terminal, ProgramForNoBlink, ProgramAskedFor };
 
 class EndToEndBlink : public VemraTest,
@@ -526,8 +511,10 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();
   if (blinkBy == BlinkBy::ProgramForNoBlink) {
-    launchOptions.environment.push_back({"TERMINFO", terminfoWithoutBlink(workspace).string()});
-    launchOptions.environment.push_back({"TERM", "xterm-noblink"});
+    for (const auto& setting :
+         xtermWithout(workspace.root(), "xterm-noblink", {"blink"}).environment()) {
+      launchOptions.environment.push_back(setting);
+    }
   } else if (blinkBy == BlinkBy::ProgramAskedFor) {
     launchOptions.environment.push_back({"VEMRA_BLINK", "soft"});
   }

@@ -126,4 +126,41 @@ CursorPosition VtermScreen::cursor() const {
   return {position.row + 1, position.col + 1};
 }
 
+std::optional<std::size_t> printsIntoLastCell(std::string_view bytes, int rows, int columns) {
+  enum class Parse { Text, Escape, Designation, ControlSequence, OperatingSystemCommand };
+  VtermScreen screen(rows, columns);
+  const CursorPosition last{rows, columns};
+  Parse parse = Parse::Text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (parse == Parse::Text && byte >= 0x20 && byte != 0x7F && screen.cursor() == last) {
+      return i;
+    }
+    switch (parse) {
+      case Parse::Text:
+        parse = byte == 0x1B ? Parse::Escape : Parse::Text;
+        break;
+      case Parse::Escape:
+        parse = byte == '['                   ? Parse::ControlSequence
+                : byte == ']'                 ? Parse::OperatingSystemCommand
+                : byte >= 0x20 && byte < 0x30 ? Parse::Designation  // ESC ( 0 and the like
+                                              : Parse::Text;
+        break;
+      case Parse::Designation:
+        parse = Parse::Text;
+        break;
+      case Parse::ControlSequence:
+        parse = byte >= 0x40 && byte <= 0x7E ? Parse::Text : Parse::ControlSequence;
+        break;
+      case Parse::OperatingSystemCommand:
+        parse = byte == 0x07   ? Parse::Text
+                : byte == 0x1B ? Parse::Escape  // ESC \ ends it
+                               : Parse::OperatingSystemCommand;
+        break;
+    }
+    screen.show(bytes.substr(i, 1));
+  }
+  return std::nullopt;
+}
+
 }  // namespace vemra::test_support

@@ -4,7 +4,9 @@
 
 #include <vterm.h>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,5 +56,11 @@ class VtermScreen final : public ScreenReadout {
   bool altScreenEverUsed_ = false;
   int bells_ = 0;
 };
+
+// Where `bytes`, shown on a screen of this size, first print a character while the cursor stands
+// in the last cell (bottom right): the byte's offset, or nothing. A terminal that wraps at once
+// after its last column (am without xenl) scrolls the whole screen there; erasing that cell, or
+// moving the cursor onto it, is harmless.
+std::optional<std::size_t> printsIntoLastCell(std::string_view bytes, int rows, int columns);
 
 }  // namespace vemra::test_support

@@ -1,0 +1,181 @@
+// The first screen on terminals whose descriptions lack a capability (the wrap at the last column,
+// colours, blink, the line-drawing set), in UTF-8 and in a locale without it, on each emulator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/e2e/vemra_session.h"
+#include "tests/support/terminal_description.h"
+#include "tests/support/vterm_screen.h"
+
+namespace vemra::test_support {
+namespace {
+
+// What the description lacks.
+enum class Lack { Nothing, Xenl, Colours, Blink, Acsc };
+
+std::string nameOf(Lack lack) {
+  static constexpr const char* kNames[] = {"Xterm", "NoXenl", "NoColours", "NoBlink", "NoAcsc"};
+  return kNames[static_cast<int>(lack)];
+}
+
+std::vector<std::string> capabilitiesLeftOut(Lack lack) {
+  switch (lack) {
+    case Lack::Nothing:
+      return {};
+    case Lack::Xenl:
+      return {"xenl"};  // `am` stays: writing the last cell wraps at once
+    case Lack::Colours:
+      return {"colors", "pairs", "setaf", "setab", "op"};
+    case Lack::Blink:
+      return {"blink"};
+    case Lack::Acsc:
+      return {"acsc", "smacs", "rmacs"};  // tic would fill acsc in again from smacs
+  }
+  return {};
+}
+
+enum class Locale { Utf8, C };
+
+using DescriptionCase = std::tuple<Lack, Locale, Emulator>;
+
+class EndToEndDescriptions : public VemraTest,
+                             public ::testing::WithParamInterface<DescriptionCase> {
+ protected:
+  Lack lack() const { return std::get<0>(GetParam()); }
+  bool utf8() const { return std::get<1>(GetParam()) == Locale::Utf8; }
+  bool colours() const { return lack() != Lack::Colours; }
+  bool terminalBlinks() const { return lack() != Lack::Blink; }
+  bool lineDrawing() const { return utf8() || lack() != Lack::Acsc; }
+
+  std::unique_ptr<ProgramOnTerminal> launchOnDescription() {
+    workspace.writeAppointments(
+        {"05-15-90,Dentist", "05-16-90,Call the bank", "05-20-90,\xc4\xc4 \xdb \x82t\x82"});
+    LaunchOptions launchOptions = options();
+    const BuiltDescription built =
+        xtermWithout(workspace.root(), "vemra-" + nameOf(lack()), capabilitiesLeftOut(lack()));
+    for (const auto& setting : built.environment()) {
+      launchOptions.environment.push_back(setting);
+    }
+    const std::string locale = utf8() ? "C.UTF-8" : "C";
+    launchOptions.environment.push_back({"LANG", locale});
+    launchOptions.environment.push_back({"LC_ALL", locale});
+    return startOn(std::get<2>(GetParam()), launchOptions);
+  }
+
+  // The glyphs of the title and of the third note, in the character set the terminal has.
+  void expectGlyphs(const ProgramOnTerminal& terminal) const {
+    EXPECT_EQ(terminal.textAt(2, 22, 18), utf8() ? "Morrowlet 2.6    √" : "Morrowlet 2.6    v")
+        << terminal.screenDump();
+    const std::string note = utf8() ? "── █ été" : lineDrawing() ? "── # ete" : "-- # ete";
+    EXPECT_EQ(terminal.textAt(11, 29, 8), note) << terminal.screenDump();
+  }
+
+  // Every row where the program put it: nothing scrolled, row 25 and its last cell blank.
+  void expectScreenInPlace(const ProgramOnTerminal& terminal) const {
+    EXPECT_EQ(terminal.rowText(1), "") << terminal.screenDump();
+    EXPECT_EQ(terminal.textAt(4, 9, 11), "  Today is ") << terminal.screenDump();
+    EXPECT_EQ(terminal.textAt(22, 11, static_cast<int>(kMenuText.size())), kMenuText)
+        << terminal.screenDump();
+    EXPECT_EQ(terminal.rowText(25), "") << terminal.screenDump();
+    const ScreenCell last = terminal.cell(25, 80);
+    EXPECT_EQ(last.text, U" ");
+    EXPECT_EQ(last.background, 0);
+  }
+};
+
+TEST_P(EndToEndDescriptions, TheFirstScreenIsDrawnInWhatTheTerminalHas) {
+  auto terminal = launchOnDescription();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  expectGlyphs(*terminal);
+  expectScreenInPlace(*terminal);
+
+  if (colours()) {
+    EXPECT_TRUE(showsInColour(*terminal, 9, 12, "*", kBrightWhite));
+    EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
+    EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-16-90", kYellow));
+    EXPECT_TRUE(showsInColour(*terminal, 11, 15, "05-20-90", kGreen));
+    EXPECT_TRUE(showsInColour(*terminal, 4, 32, "APPOINTMENTS", kLightCyan));
+  } else {
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const ScreenCell cell = terminal->cell(row, column);
+        ASSERT_TRUE(cell.defaultForeground && cell.defaultBackground)
+            << row << "," << column << "\n"
+            << terminal->screenDump();
+      }
+    }
+    EXPECT_TRUE(terminal->cell(9, 12).bold) << "bright white is bold";
+    EXPECT_TRUE(terminal->cell(10, 15).bold) << "yellow is bold";
+    EXPECT_FALSE(terminal->cell(11, 15).bold) << "green is not";
+  }
+
+  if (terminalBlinks()) {
+    EXPECT_TRUE(terminal->cell(9, 15).blink);
+    EXPECT_FALSE(terminal->cell(9, 29).blink);
+  } else {
+    EXPECT_TRUE(terminal->waitUntil([&] { return terminal->textAt(9, 15, 8) == "        "; }, 2s))
+        << "the date never went out\n"
+        << terminal->screenDump();
+    EXPECT_TRUE(terminal->waitUntil([&] { return terminal->textAt(9, 15, 8) == "05-15-90"; }, 2s))
+        << "the date never came back\n"
+        << terminal->screenDump();
+    EXPECT_FALSE(terminal->cell(9, 15).blink) << "the terminal is not asked to blink";
+  }
+
+  if (const ProgramOnPty* pty = onLibvterm(*terminal); pty != nullptr && !utf8()) {
+    const std::string& bytes = pty->rawOutput();
+    EXPECT_TRUE(std::ranges::none_of(bytes, [](char c) { return (c & 0x80) != 0; }))
+        << "a byte above 127 outside UTF-8";
+  }
+}
+
+// A terminal that wraps when its last cell is written (am without xenl) would scroll the whole
+// screen up a row; each full drawing, the first and the one after a resize, must leave it still.
+TEST_P(EndToEndDescriptions, TheLastCellNeverScrollsTheScreen) {
+  auto terminal = launchOnDescription();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(1200ms);  // the clock's turns and the blinking, if the program blinks
+  expectScreenInPlace(*terminal);
+
+  terminal->resize(24, 80);
+  ASSERT_TRUE(terminal->waitForText(1, 1, "vemra needs a terminal of 80x25"))
+      << terminal->screenDump();
+  terminal->resize(25, 80);
+  ASSERT_TRUE(terminal->waitUntil([&] { return terminal->rowText(1).empty(); }))
+      << terminal->screenDump();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(600ms);
+  expectGlyphs(*terminal);
+  expectScreenInPlace(*terminal);
+
+  // Both emulators wrap late, as xterm does; only the bytes show what such a terminal would do.
+  const ProgramOnPty* pty = onLibvterm(*terminal);
+  if (pty != nullptr && lack() == Lack::Xenl) {
+    const std::string& bytes = pty->rawOutput();
+    const std::optional<std::size_t> at = printsIntoLastCell(bytes, 25, 80);
+    EXPECT_EQ(at, std::nullopt) << "printed into the last cell: "
+                                << ::testing::PrintToString(
+                                       bytes.substr(*at - std::min<std::size_t>(*at, 40), 60));
+  }
+}
+
+std::string caseName(const ::testing::TestParamInfo<DescriptionCase>& info) {
+  const auto [lack, locale, emulator] = info.param;
+  return nameOf(lack) + (locale == Locale::Utf8 ? "Utf8" : "C") + emulatorName(emulator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndDescriptions,
+                         ::testing::Combine(::testing::Values(Lack::Nothing, Lack::Xenl,
+                                                              Lack::Colours, Lack::Blink,
+                                                              Lack::Acsc),
+                                            ::testing::Values(Locale::Utf8, Locale::C),
+                                            kEveryEmulator),
+                         caseName);
+
+}  // namespace
+}  // namespace vemra::test_support
