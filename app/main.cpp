@@ -2,6 +2,8 @@
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <new>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "console/console.h"
@@ -27,6 +29,14 @@ int answer(vemra::app::CommandLineRequest request) {
     return 1;
   }
   return 0;
+}
+
+// What the machine could not be built without, a descriptor or memory: what was built of it has
+// been let go of again, the terminal put back, and one line says what ran out.
+int reportFailedStart(std::string_view what) {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::cerr << "vemra: " << what << '\n';
+  return 1;
 }
 
 void runReminder(int argc, char** argv) {
@@ -59,5 +69,11 @@ int main(int argc, char** argv) {
     return answer(request);
   }
   vemra::platform::openClosedStandardDescriptors();
-  runReminder(argc, argv);
+  try {
+    runReminder(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return reportFailedStart("out of memory");
+  } catch (const std::exception& error) {
+    return reportFailedStart(error.what());
+  }
 }

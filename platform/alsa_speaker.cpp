@@ -1,10 +1,13 @@
 #include "platform/alsa_speaker.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <system_error>
 #include <utility>
 
 namespace vemra::platform {
@@ -30,8 +33,46 @@ bool startOnFirstFrame(snd_pcm_t* pcm) {
          snd_pcm_sw_params(pcm, params) == 0;
 }
 
-snd_pcm_t* openDefaultDevice() {
+// Descriptors held while the device opens, so that it opens only where it leaves that many free:
+// with few descriptors, the sound is the first to give up.
+class SpareDescriptors {
+ public:
+  explicit SpareDescriptors(int count) {
+    held_.fill(-1);
+    if (count < 0 || count > static_cast<int>(held_.size())) {
+      return;
+    }
+    for (int& fd : std::span(held_).first(static_cast<std::size_t>(count))) {
+      fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        return;
+      }
+    }
+    allHeld_ = true;
+  }
+  ~SpareDescriptors() {
+    for (const int fd : held_) {
+      if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+  }
+  SpareDescriptors(const SpareDescriptors&) = delete;
+  SpareDescriptors& operator=(const SpareDescriptors&) = delete;
+
+  bool allHeld() const { return allHeld_; }
+
+ private:
+  std::array<int, 8> held_{};
+  bool allHeld_ = false;
+};
+
+snd_pcm_t* openDefaultDevice(int descriptorsToLeave) {
   snd_lib_error_set_handler(ignoreAlsaError);
+  const SpareDescriptors spare(descriptorsToLeave);
+  if (!spare.allHeld()) {
+    return nullptr;
+  }
   snd_pcm_t* pcm = nullptr;
   if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     return nullptr;
@@ -48,10 +89,12 @@ snd_pcm_t* openDefaultDevice() {
 
 }  // namespace
 
-AlsaSpeaker::AlsaSpeaker(TerminalBell& terminalBell)
-    : terminalBell_(terminalBell), pcm_(openDefaultDevice()), tones_(kSampleRate_hz, kAmplitude) {
+AlsaSpeaker::AlsaSpeaker(TerminalBell& terminalBell, int descriptorsToLeave)
+    : terminalBell_(terminalBell),
+      pcm_(openDefaultDevice(descriptorsToLeave)),
+      tones_(kSampleRate_hz, kAmplitude) {
   if (pcm_) {
-    player_ = std::jthread([this](const std::stop_token& stop) { playback(stop); });
+    startPlayer();
   }
 }
 
@@ -65,6 +108,18 @@ void AlsaSpeaker::close() {
     player_.join();
   }
   pcm_.reset();
+  // ALSA keeps the configuration it read for later opens; none follows.
+  snd_config_update_free_global();
+}
+
+// Without a thread to play them (no memory for its stack, say), tones are silent, as without a
+// device.
+void AlsaSpeaker::startPlayer() {
+  try {
+    player_ = std::jthread([this](const std::stop_token& stop) { playback(stop); });
+  } catch (const std::system_error&) {
+    pcm_.reset();
+  }
 }
 
 void AlsaSpeaker::play(int frequency_hz, std::chrono::nanoseconds length) {

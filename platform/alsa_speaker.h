@@ -1,6 +1,7 @@
 // The speaker on the sound device: square-wave tones through ALSA's "default" PCM, played by a
 // small background thread so that the program goes on while a tone sounds. Where no sound device
-// opens, tones are silent; their timing is kept by the caller either way.
+// opens, or the thread cannot start, tones are silent; their timing is kept by the caller either
+// way.
 #pragma once
 
 #include <alsa/asoundlib.h>
@@ -24,8 +25,9 @@ class AlsaSpeaker final : public Speaker {
  public:
   static constexpr int kSampleRate_hz = 48000;
 
-  // The speaker's bell is the terminal's own: bell() rings `terminalBell`.
-  explicit AlsaSpeaker(TerminalBell& terminalBell);
+  // The speaker's bell is the terminal's own: bell() rings `terminalBell`. The device is opened
+  // only where it leaves `descriptorsToLeave` (at most 8) descriptors free for the rest of the run.
+  explicit AlsaSpeaker(TerminalBell& terminalBell, int descriptorsToLeave = 0);
   // Stops at once: what is queued or still in the device is dropped.
   ~AlsaSpeaker() override;
   AlsaSpeaker(const AlsaSpeaker&) = delete;
@@ -49,6 +51,7 @@ class AlsaSpeaker final : public Speaker {
     void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
   };
 
+  void startPlayer();
   void playback(const std::stop_token& stop);
   std::size_t takeBlock(const std::stop_token& stop, std::span<std::int16_t> block);
   void writeBlock(const std::stop_token& stop, std::span<const std::int16_t> block);

@@ -12,6 +12,14 @@
 
 namespace vemra::platform {
 
+namespace {
+
+// What the run opens after the sound device, which the device must leave free: app.txt, and what
+// a drawing takes for a moment (a copy of the terminal's descriptor and a pipe).
+constexpr int kDescriptorsAfterTheSound = 4;
+
+}  // namespace
+
 std::span<const char* const> argumentsAfterName(int argc, char** argv) {
   if (argc < 2) {
     return {};
@@ -83,9 +91,9 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
       locks_(STDIN_FILENO),                  // the lock state of the keyboard
       // keys from standard input, read with the locks; a signal's notice wakes their wait
       ttyKeys_(STDIN_FILENO, locks_, TerminalSession::noticeFd()),
-      keys_(ttyKeys_, screen_),          // redraws the screen while waiting for keys
-      speaker_(screen_),                 // rings the terminal's bell
-      files_(Drive::fromEnvironment()),  // the drive's files, for reading
+      keys_(ttyKeys_, screen_),                      // redraws the screen while waiting for keys
+      speaker_(screen_, kDescriptorsAfterTheSound),  // rings the terminal's bell
+      files_(Drive::fromEnvironment()),              // the drive's files, for reading
       release_(speaker_, screen_, keys_, session_, files_),  // let go of before leaving
       process_(copiesOf(argumentsAfterName(argc, argv)), release_) {
   screen_.keepLeavingBytesIn(session_);

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 namespace vemra::platform {
 
@@ -330,7 +331,10 @@ int TerminalSession::noticeFd() {
   BlockedSignals blocked;
   if (noticePipe[0] < 0) {
     if (::pipe2(noticePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+      const int error = errno;
       noticePipe = {-1, -1};
+      throw std::system_error(error, std::generic_category(),
+                              "cannot make the pipe for signal notices");
     } else if (resizeNoticed != 0 || continueNoticed != 0) {
       wakeWaiters();  // noted before there was a pipe to wake a wait
     }

@@ -86,7 +86,8 @@ class TerminalSession final : public LeavingBytesHolder {
 
   // Readable after a change of the terminal's size or a return from a stop, until read empty:
   // for a wait on the keyboard to wait on as well, and to empty before the notices are taken, so
-  // that none is missed. Made on the first call; -1 when no pipe could be made. Non-blocking.
+  // that none is missed. Made on the first call; std::system_error when no pipe can be made.
+  // Non-blocking.
   static int noticeFd();
   // While a session lives, a count that moves with each resize and continue noted: the terminal's
   // size can have changed only when it moved. Empty without a session, when nothing notes them.

@@ -1,9 +1,11 @@
-// Runs at the edge of what the system gives: a descriptor limit just large enough for the
-// terminal and the sound, and no sound device at all. The screens still show, the terminal is put
-// back, and the program ends as it should.
+// Runs at the edge of what the system gives: descriptor limits around what the terminal and the
+// sound take, too little address space for the sound's thread, no sound device at all, and
+// standard descriptors closed. The program either draws its screen, or ends at once with a line
+// that says what ran out; the terminal is put back, and the sound is the first to give up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,13 +52,16 @@ class EndToEndLimits : public VemraTest {
     std::string configuration = setup.asoundrc;
     const std::string placeholder = "@CAPTURE@";
     if (const auto at = configuration.find(placeholder); at != std::string::npos) {
-      configuration.replace(at, placeholder.size(), (workspace.root() / "sound.wav").string());
+      configuration.replace(at, placeholder.size(), capture().string());
     }
     std::ofstream(home / ".asoundrc") << configuration;
     auto launchOptions = options(std::nullopt);
     launchOptions.environment.emplace_back("HOME", home.string());
     return launchOptions;
   }
+
+  // Where the captured sound goes.
+  std::filesystem::path capture() const { return workspace.root() / "sound.wav"; }
 
   // The same program, started by a shell that first runs `setup` and then replaces itself by the
   // program with `redirections` applied.
@@ -108,27 +113,81 @@ TEST_P(EndToEndDescriptorLimit, OneAboveTheNeedShowsTheMenuAndEndsCleanly) {
   EXPECT_TRUE(terminalModesRestored(*terminal));
 }
 
-TEST_P(EndToEndDescriptorLimit, NoDescriptorLeftForAppTxtShowsTheMissingDataScreen) {
-  // The terminal and the sound take what they keep before app.txt is opened: at the limit of
-  // what they keep, app.txt is the first that finds none, and the screen shows that.
+INSTANTIATE_TEST_SUITE_P(Sound, EndToEndDescriptorLimit, ::testing::Values(kCaptured, kNoDevice),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Below what the terminal takes, every limit from 4 on (at 3 the dynamic loader itself fails)
+// either draws a screen, the menu or the missing-data screen for app.txt finding no descriptor, or
+// ends at once with status 1 and one line that says the descriptors ran out.
+TEST_F(EndToEndLimits, EveryLimitBelowTheNeedDrawsOrSaysWhatRanOut) {
   if (kRuntimeDescriptors > 0) {
-    GTEST_SKIP() << "the sanitizer runtime needs free descriptors while app.txt is read, and this "
-                    "run leaves none; the build without sanitizers runs it";
+    GTEST_SKIP() << "the sanitizer runtime needs free descriptors of its own and reports broken "
+                    "objects without them; the build without sanitizers runs it";
   }
   workspace.writeAppointments({});
-  const LaunchOptions launchOptions = withSound(GetParam());
+  const LaunchOptions launchOptions = withSound(kNoDevice);
   const int needed = descriptorsNeeded(launchOptions);
-  auto terminal = launch(limitedTo(needed, launchOptions));
-  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << "limit " << needed << "\n"
-                                                   << terminal->screenDump();
-  EXPECT_TRUE(showsInColour(*terminal, 11, 25, kNoAppointments, kGreen));
-  terminal->send("\r");
+  const std::string ranOut = std::string(": ") + std::strerror(EMFILE);
+  for (int limit = 4; limit <= needed; ++limit) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    auto terminal = launch(limitedTo(limit, launchOptions));
+    const auto menuShown = [&] {
+      return terminal->textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText;
+    };
+    const auto missingDataShown = [&] {
+      return terminal->textAt(11, 25, static_cast<int>(kNoAppointments.size())) == kNoAppointments;
+    };
+    ASSERT_TRUE(terminal->waitUntil([&] {
+      return !terminal->running() || menuShown() || missingDataShown();
+    })) << "nothing drawn and nothing said\n"
+        << terminal->screenDump();
+    if (terminal->running()) {
+      terminal->send(menuShown() ? "1" : "\r");
+      EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+    } else {
+      EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(1));
+      // All that was written: the one line on standard error.
+      const std::string& report = terminal->rawOutput();
+      EXPECT_TRUE(report.starts_with("vemra: ") && report.ends_with(ranOut + "\r\n") &&
+                  std::ranges::count(report, '\n') == 1)
+          << report;
+    }
+    EXPECT_TRUE(terminalModesRestored(*terminal));
+    EXPECT_FALSE(terminal->altScreen());
+  }
+}
+
+// At the least limit at which the menu shows without a sound device, a sound device that would
+// take descriptors gives up and leaves app.txt its one: the menu shows, and nothing is played.
+TEST_F(EndToEndLimits, TooFewDescriptorsForTheSoundRunSilentToTheMenu) {
+  workspace.writeAppointments({});
+  const int limit = descriptorsNeeded(withSound(kNoDevice)) + 1 + kRuntimeDescriptors;
+  auto terminal = launch(limitedTo(limit, withSound(kCaptured)));
+  ASSERT_TRUE(waitForMenu(*terminal)) << "limit " << limit << "\n" << terminal->screenDump();
+  terminal->send("1");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_FALSE(std::filesystem::exists(capture())) << "the sound device was opened";
   EXPECT_TRUE(terminalModesRestored(*terminal));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sound, EndToEndDescriptorLimit, ::testing::Values(kCaptured, kNoDevice),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Thread stacks of 64 MiB under a 32 MiB address space: the sound device opens, its thread cannot
+// start, and the program runs silent, as without a device.
+TEST_F(EndToEndLimits, NoRoomForTheSoundThreadRunsSilentToTheMenu) {
+  if (kRuntimeDescriptors > 0) {
+    GTEST_SKIP() << "the sanitizer runtime reserves far more address space than the limit allows; "
+                    "the build without sanitizers runs it";
+  }
+  workspace.writeAppointments({});
+  auto terminal =
+      launch(startedByShell("ulimit -s 65536 && ulimit -v 32768 && ", "", withSound(kCaptured)));
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+  constexpr std::uintmax_t kWavHeader = 44;
+  ASSERT_TRUE(std::filesystem::exists(capture()));
+  EXPECT_EQ(std::filesystem::file_size(capture()), kWavHeader) << "no samples were played";
+}
 
 TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
   auto terminal = launch(withSound(kNoDevice));  // no app.txt
