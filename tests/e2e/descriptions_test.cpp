@@ -39,7 +39,9 @@ std::vector<std::string> capabilitiesLeftOut(Lack lack) {
   return {};
 }
 
-enum class Locale { Utf8, C };
+// ISO-8859-1 is read on libvterm only: neither emulator shows another character set than UTF-8,
+// so its bytes are turned into UTF-8 and shown on a screen of their own.
+enum class Locale { Utf8, C, Latin1 };
 
 using DescriptionCase = std::tuple<Lack, Locale, Emulator>;
 
@@ -47,7 +49,8 @@ class EndToEndDescriptions : public VemraTest,
                              public ::testing::WithParamInterface<DescriptionCase> {
  protected:
   Lack lack() const { return std::get<0>(GetParam()); }
-  bool utf8() const { return std::get<1>(GetParam()) == Locale::Utf8; }
+  Locale locale() const { return std::get<1>(GetParam()); }
+  bool utf8() const { return locale() == Locale::Utf8; }
   bool colours() const { return lack() != Lack::Colours; }
   bool terminalBlinks() const { return lack() != Lack::Blink; }
   bool lineDrawing() const { return utf8() || lack() != Lack::Acsc; }
@@ -61,18 +64,37 @@ class EndToEndDescriptions : public VemraTest,
     for (const auto& setting : built.environment()) {
       launchOptions.environment.push_back(setting);
     }
-    const std::string locale = utf8() ? "C.UTF-8" : "C";
-    launchOptions.environment.push_back({"LANG", locale});
-    launchOptions.environment.push_back({"LC_ALL", locale});
+    if (locale() == Locale::Latin1) {
+      for (const auto& setting : latin1Locale(workspace)) {
+        launchOptions.environment.push_back(setting);
+      }
+    } else {
+      const std::string name = utf8() ? "C.UTF-8" : "C";
+      launchOptions.environment.push_back({"LANG", name});
+      launchOptions.environment.push_back({"LC_ALL", name});
+    }
     return startOn(std::get<2>(GetParam()), launchOptions);
   }
 
   // The glyphs of the title and of the third note, in the character set the terminal has.
   void expectGlyphs(const ProgramOnTerminal& terminal) const {
-    EXPECT_EQ(terminal.textAt(2, 22, 18), utf8() ? "Morrowlet 2.6    √" : "Morrowlet 2.6    v")
-        << terminal.screenDump();
-    const std::string note = utf8() ? "── █ été" : lineDrawing() ? "── # ete" : "-- # ete";
-    EXPECT_EQ(terminal.textAt(11, 29, 8), note) << terminal.screenDump();
+    if (locale() == Locale::Latin1) {
+      const ProgramOnPty* pty = onLibvterm(terminal);
+      ASSERT_NE(pty, nullptr);
+      VtermScreen shown(terminal.rows(), terminal.columns());
+      shown.show(latin1ToUtf8(pty->rawOutput()));
+      expectGlyphsOn(shown);
+    } else {
+      expectGlyphsOn(terminal.screen());
+    }
+  }
+  void expectGlyphsOn(const ScreenReadout& screen) const {
+    const bool latin1 = locale() == Locale::Latin1;
+    EXPECT_EQ(screen.textAt(2, 22, 18), utf8() ? "Morrowlet 2.6    √" : "Morrowlet 2.6    v")
+        << screen.screenDump();
+    const std::string letters = utf8() || latin1 ? "été" : "ete";
+    const std::string lineAndBlock = utf8() ? "── █ " : lineDrawing() ? "── # " : "-- # ";
+    EXPECT_EQ(screen.textAt(11, 29, 8), lineAndBlock + letters) << screen.screenDump();
   }
 
   // Every row where the program put it: nothing scrolled, row 25 and its last cell blank.
@@ -128,9 +150,13 @@ TEST_P(EndToEndDescriptions, TheFirstScreenIsDrawnInWhatTheTerminalHas) {
   }
 
   if (const ProgramOnPty* pty = onLibvterm(*terminal); pty != nullptr && !utf8()) {
+    // Nothing above 127 in C; in ISO-8859-1, no byte that an 8-bit terminal takes as a C1 control.
+    const unsigned char highest = locale() == Locale::C ? 0xFF : 0x9F;
     const std::string& bytes = pty->rawOutput();
-    EXPECT_TRUE(std::ranges::none_of(bytes, [](char c) { return (c & 0x80) != 0; }))
-        << "a byte above 127 outside UTF-8";
+    EXPECT_TRUE(std::ranges::none_of(bytes, [&](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte >= 0x80 && byte <= highest;
+    })) << "a byte the terminal cannot show";
   }
 }
 
@@ -166,7 +192,8 @@ TEST_P(EndToEndDescriptions, TheLastCellNeverScrollsTheScreen) {
 
 std::string caseName(const ::testing::TestParamInfo<DescriptionCase>& info) {
   const auto [lack, locale, emulator] = info.param;
-  return nameOf(lack) + (locale == Locale::Utf8 ? "Utf8" : "C") + emulatorName(emulator);
+  static constexpr const char* kLocales[] = {"Utf8", "C", "Latin1"};
+  return nameOf(lack) + kLocales[static_cast<int>(locale)] + emulatorName(emulator);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndDescriptions,
@@ -175,6 +202,13 @@ INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndDescriptions,
                                                               Lack::Acsc),
                                             ::testing::Values(Locale::Utf8, Locale::C),
                                             kEveryEmulator),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Latin1, EndToEndDescriptions,
+                         ::testing::Combine(::testing::Values(Lack::Nothing, Lack::Xenl,
+                                                              Lack::Colours, Lack::Blink,
+                                                              Lack::Acsc),
+                                            ::testing::Values(Locale::Latin1),
+                                            ::testing::Values(Emulator::Libvterm)),
                          caseName);
 
 }  // namespace

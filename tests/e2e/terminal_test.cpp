@@ -205,19 +205,13 @@ TEST_F(EndToEndTerminal, InTheCLocaleNoByteAbove127IsSentAndGlyphsHaveStandIns) 
 }
 
 TEST_F(EndToEndTerminal, AnotherLocaleGetsTheCharactersOfItsOwnSetAndNoC1Byte) {
-  // An ISO-8859-1 locale compiled into the workspace.
-  const std::filesystem::path locales = workspace.root() / "locales";
-  const std::string compile = "localedef -i en_US -f ISO-8859-1 '" +
-                              (locales / "en_US.ISO-8859-1").string() + "' 2>/dev/null";
-  std::filesystem::create_directories(locales);
-  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
   // é, ½ and £ are in the set; a horizontal line is in the terminal's line-drawing set; a block
   // is in neither.
   workspace.writeAppointments({"05-20-90,\x82t\x82 \xab \x9c \xc4 \xdb"});
   LaunchOptions launchOptions = options();
-  launchOptions.environment.push_back({"LOCPATH", locales.string()});
-  launchOptions.environment.push_back({"LANG", "en_US.ISO-8859-1"});
-  launchOptions.environment.push_back({"LC_ALL", "en_US.ISO-8859-1"});
+  for (const auto& setting : latin1Locale(workspace)) {
+    launchOptions.environment.push_back(setting);
+  }
   auto terminal = launch(launchOptions);
   ASSERT_TRUE(terminal->waitUntil(
       [&] { return terminal->rawOutput().find("Call Morrowlet") != std::string::npos; }));

@@ -1,7 +1,9 @@
 #include "tests/e2e/vemra_session.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 namespace vemra::test_support {
 
@@ -101,6 +103,26 @@ bool isTimeInMinute(std::string_view text, std::string_view hhmm) {
 
 std::string columns(const ProgramOnTerminal& terminal, int row, int first, int last) {
   return terminal.textAt(row, first, last - first + 1);
+}
+
+std::vector<std::pair<std::string, std::string>> latin1Locale(const Workspace& workspace) {
+  const std::filesystem::path locales = workspace.root() / "locales";
+  std::filesystem::create_directories(locales);
+  const std::string compile = "localedef -i en_US -f ISO-8859-1 '" +
+                              (locales / "en_US.ISO-8859-1").string() + "' 2>/dev/null";
+  if (std::system(compile.c_str()) != 0) {
+    throw std::runtime_error(compile + " failed");
+  }
+  return {
+      {"LOCPATH", locales.string()}, {"LANG", "en_US.ISO-8859-1"}, {"LC_ALL", "en_US.ISO-8859-1"}};
+}
+
+std::string latin1ToUtf8(std::string_view bytes) {
+  std::u32string text;
+  for (const char byte : bytes) {
+    text += static_cast<char32_t>(static_cast<unsigned char>(byte));
+  }
+  return toUtf8(text);
 }
 
 std::u32string fromUtf8(std::string_view utf8) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tests/support/program_on_pty.h"
 #include "tests/support/workspace.h"
@@ -85,6 +87,11 @@ bool isTimeInMinute(std::string_view text, std::string_view hhmm);
 std::string columns(const ProgramOnTerminal& terminal, int row, int first, int last);
 
 std::u32string fromUtf8(std::string_view utf8);
+// An ISO-8859-1 locale (en_US) compiled with localedef into the workspace: the LOCPATH, LANG and
+// LC_ALL that choose it. Throws std::runtime_error when it cannot be made.
+std::vector<std::pair<std::string, std::string>> latin1Locale(const Workspace& workspace);
+// ISO-8859-1 text as UTF-8: every byte is the character of the same number.
+std::string latin1ToUtf8(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
 
 }  // namespace vemra::test_support
