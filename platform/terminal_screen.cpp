@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/blink_mode.h"
 #include "platform/terminal_description.h"
 #include "platform/text_report.h"
 
@@ -32,9 +33,14 @@ bool environmentSays(const char* name, std::string_view value) {
   return set != nullptr && (value.empty() ? *set != '\0' : std::string_view(set) == value);
 }
 
+// The variable's value; empty when it is not set.
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 std::string terminalName() {
-  const char* name = std::getenv("TERM");
-  return name != nullptr ? name : "";
+  return environmentValue("TERM");
 }
 
 // A descriptor of the terminal, closed on exec, to write to: the keyboard's may be open for
@@ -55,9 +61,9 @@ int writableCopyOf(int terminalFd) {
 }
 
 WriterOptions writerOptionsFor(const TerminalDescription& description) {
-  return {
-      .colours = !environmentSays("NO_COLOR", ""),
-      .softBlink = environmentSays("VEMRA_BLINK", "soft") || description.strings().blink.empty()};
+  return {.colours = !environmentSays("NO_COLOR", ""),
+          .softBlink = chooseBlinkMode(terminalName(), !description.strings().blink.empty(),
+                                       environmentValue("VEMRA_BLINK")) == BlinkMode::Soft};
 }
 
 }  // namespace

@@ -495,7 +495,13 @@ TEST_P(EndToEndTerminalOnEachEmulator, TheMidnightRestartGoesOnWhileTheNoticeSta
 
 // --- blinking where the terminal does not blink ---
 
-enum class BlinkBy { Terminal, ProgramForNoBlink, ProgramAskedFor };
+enum class BlinkBy {
+  Terminal,
+  ProgramForNoBlink,
+  ProgramAskedFor,
+  ProgramForAKnownNonBlinker,  // rxvt-unicode: its description has blink, but it does not blink
+  TerminalAskedFor,            // the same terminal with VEMRA_BLINK=attribute
+};
 
 class EndToEndBlink : public VemraTest,
                       public ::testing::WithParamInterface<std::tuple<BlinkBy, Emulator>> {};
@@ -511,6 +517,11 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
     }
   } else if (blinkBy == BlinkBy::ProgramAskedFor) {
     launchOptions.environment.push_back({"VEMRA_BLINK", "soft"});
+  } else if (blinkBy == BlinkBy::ProgramForAKnownNonBlinker) {
+    launchOptions.environment.push_back({"TERM", "rxvt-unicode-256color"});
+  } else if (blinkBy == BlinkBy::TerminalAskedFor) {
+    launchOptions.environment.push_back({"TERM", "rxvt-unicode-256color"});
+    launchOptions.environment.push_back({"VEMRA_BLINK", "attribute"});
   }
   auto terminal = startOn(emulator, launchOptions);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
@@ -539,7 +550,7 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
   }
   EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan)) << "the note stays";
 
-  if (blinkBy == BlinkBy::Terminal) {
+  if (blinkBy == BlinkBy::Terminal || blinkBy == BlinkBy::TerminalAskedFor) {
     EXPECT_TRUE(changes.empty());
     EXPECT_TRUE(terminal->cell(9, 15).blink);
     return;
@@ -564,7 +575,8 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
 }
 
 std::string blinkName(const ::testing::TestParamInfo<std::tuple<BlinkBy, Emulator>>& info) {
-  static constexpr std::string_view kNames[] = {"Terminal", "ProgramForNoBlink", "ProgramAskedFor"};
+  static constexpr std::string_view kNames[] = {"Terminal", "ProgramForNoBlink", "ProgramAskedFor",
+                                                "ProgramForAKnownNonBlinker", "TerminalAskedFor"};
   const auto [blinkBy, emulator] = info.param;
   return std::string(kNames[static_cast<int>(blinkBy)]) + emulatorName(emulator);
 }
@@ -572,7 +584,9 @@ std::string blinkName(const ::testing::TestParamInfo<std::tuple<BlinkBy, Emulato
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndBlink,
                          ::testing::Combine(::testing::Values(BlinkBy::Terminal,
                                                               BlinkBy::ProgramForNoBlink,
-                                                              BlinkBy::ProgramAskedFor),
+                                                              BlinkBy::ProgramAskedFor,
+                                                              BlinkBy::ProgramForAKnownNonBlinker,
+                                                              BlinkBy::TerminalAskedFor),
                                             kEveryEmulator),
                          blinkName);
 
