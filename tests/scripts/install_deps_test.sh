@@ -86,6 +86,12 @@ run "option screenshot only when asked" 0 no "xvfb"
 run "option screenshot when asked" 0 no "xvfb" --screenshot
 grep -q "apt-get install .*xvfb" "$work/apt.log" || fail "not installed: $(cat "$work/apt.log")"
 
+run "option terminals only when asked" 0 no "kitty"
+[[ ! -s $work/apt.log ]] || fail "installed without --terminals: $(cat "$work/apt.log")"
+run "option terminals when asked" 0 no "kitty" --terminals
+grep -q "apt-get install .*--no-install-recommends.* kitty" "$work/apt.log" ||
+  fail "not installed without its recommends: $(cat "$work/apt.log")"
+
 run "unknown option" 0 no "" --nonsense
 [[ $status -eq 2 ]] || fail "status $status"
 
