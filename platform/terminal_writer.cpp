@@ -68,7 +68,9 @@ TerminalWriter::TerminalWriter(int fd, std::unique_ptr<TerminalDescription> desc
       softBlink_(options.softBlink),
       colours_(depthOf(*description_, options.colours), !options.softBlink),
       pen_(*description_) {
-  makeGlyphBytes(TerminalGlyphs(description_->strings().lineDrawingSet));
+  // The line-drawing set only where the terminal can be switched to it.
+  const TerminalStrings& strings = description_->strings();
+  makeGlyphBytes(TerminalGlyphs(strings.enterLineDrawing.empty() ? "" : strings.lineDrawingSet));
   resettingBytes_ = composeResettingBytes();
   composeLeavingBytes();
 }
@@ -248,15 +250,56 @@ void TerminalWriter::composeScreen(const ScreenSnapshot& screen, const RowSpans&
     if (phaseChanged && blinksIn(row)) {
       span = ColumnSpan::wholeRow();
     }
-    for (int column = span.from; column < span.to; ++column) {
-      drawCell(row, column, cellFor(cells[static_cast<std::size_t>(column)], blinkOn));
-    }
+    drawSpan(row, cells, span, blinkOn);
   }
   if (everything || shown_->border != screen.border) {
     composeBorder(screen.border);
   }
   shown_ = screen;
   blinkOnShown_ = blinkOn;
+}
+
+// A row's cells from `span.from` on; blanks that run to the row's end in one style, erased.
+void TerminalWriter::drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn) {
+  const int blanksFrom =
+      span.to == kScreenColumns ? erasableEnd(cells, span.from, blinkOn) : span.to;
+  for (int column = span.from; column < blanksFrom; ++column) {
+    drawCell(row, column, cellFor(cells[static_cast<std::size_t>(column)], blinkOn));
+  }
+  if (blanksFrom < span.to) {
+    const ShownCell blank = cellFor(cells[static_cast<std::size_t>(blanksFrom)], blinkOn);
+    bridgeTo(row, blanksFrom);
+    pen_.moveTo(out_, row, blanksFrom);
+    pen_.setStyle(out_, blank.style);
+    description_->append(out_, description_->strings().clearToLineEnd);
+    for (int column = blanksFrom; column < kScreenColumns; ++column) {
+      shownAt(row, column) = cellFor(cells[static_cast<std::size_t>(column)], blinkOn);
+    }
+  }
+}
+
+// Where the row's last run of blanks in one plain style begins, when erasing to the end of the
+// line paints them (the terminal erases in the colours in force and the screen reaches its right
+// edge) and the run is long enough to be worth it; else the row's end.
+int TerminalWriter::erasableEnd(const CellRow& cells, int from, bool blinkOn) const {
+  constexpr int kShortestErased = 6;
+  if (!description_->traits().erasesInColour || columns_ != kScreenColumns ||
+      description_->strings().clearToLineEnd.empty()) {
+    return kScreenColumns;
+  }
+  const auto erasable = [&](int column, const TerminalStyle& style) {
+    const ShownCell cell = cellFor(cells[static_cast<std::size_t>(column)], blinkOn);
+    return glyphBytes_[cell.glyph] == " " && !lineDrawing_[cell.glyph] && cell.style == style;
+  };
+  const TerminalStyle style = cellFor(cells[kScreenColumns - 1], blinkOn).style;
+  if (style.bold || style.blink || style.reverse) {
+    return kScreenColumns;
+  }
+  int start = kScreenColumns;
+  while (start > from && erasable(start - 1, style)) {
+    --start;
+  }
+  return kScreenColumns - start >= kShortestErased ? start : kScreenColumns;
 }
 
 void TerminalWriter::composeBorder(std::uint8_t border) {

@@ -117,6 +117,8 @@ class TerminalWriter {
   void clearTerminal();
   void composeNotice();
   void composeScreen(const ScreenSnapshot& screen, const RowSpans& undrawn, bool blinkOn);
+  void drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn);
+  int erasableEnd(const CellRow& cells, int from, bool blinkOn) const;
   void composeBorder(std::uint8_t border);
   void composeCursor(const ScreenState& screen);
   void composeMark(CursorMark mark);
