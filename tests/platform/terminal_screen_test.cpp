@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal_description.h"
 #include "tests/support/watched_pty.h"
 
 namespace vemra::platform {
@@ -736,19 +736,16 @@ TEST_F(TerminalScreenTest, SoftBlinkLeavingBytesShowTheBlinkingCellsInTheirColou
   EXPECT_EQ(held.bytes, resetting);
 }
 
-// A terminal type `vemra-test` built with tic from xterm-256color less some capabilities, in a
-// folder of its own that TERMINFO names while the object lives.
+// xterm-256color less some capabilities, built with tic in a folder of its own, in force (TERM
+// and TERMINFO) while the object lives.
 class TestDescription {
  public:
-  explicit TestDescription(const std::string& cancelled) {
-    const auto source = folder_.path() / "vemra-test.src";
-    std::ofstream(source) << "vemra-test|xterm-256color less " << cancelled << ",\n\t" << cancelled
-                          << ", use=xterm-256color,\n";
-    const std::string compile =
-        "tic -x -o '" + folder_.path().string() + "' '" + source.string() + "' 2>/dev/null";
-    built_ = std::system(compile.c_str()) == 0;
-    ::setenv("TERMINFO", folder_.path().c_str(), 1);
-    ::setenv("TERM", "vemra-test", 1);
+  explicit TestDescription(const std::vector<std::string>& leftOut) {
+    const test_support::BuiltDescription built =
+        test_support::xtermWithout(folder_.path(), "vemra-test", leftOut);
+    for (const auto& [name, value] : built.environment()) {
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
   }
   ~TestDescription() {
     ::unsetenv("TERMINFO");
@@ -756,11 +753,9 @@ class TestDescription {
   }
   TestDescription(const TestDescription&) = delete;
   TestDescription& operator=(const TestDescription&) = delete;
-  bool built() const { return built_; }
 
  private:
   test_support::TempFolder folder_{"vemra-terminfo"};
-  bool built_ = false;
 };
 
 // Writing the last column of the last row moves the cursor on at once on a terminal with `am`
@@ -768,18 +763,17 @@ class TestDescription {
 // put in place by insertion, or where the terminal cannot insert, is erased in its colours.
 TEST_F(TerminalScreenTest, TheLastCellNeverScrollsATerminalWithoutLateWrap) {
   struct Case {
-    const char* cancelled;
+    std::vector<std::string> leftOut;
     bool shown;  // false: the last cell shows as a blank in its colours
   };
   const Case cases[] = {
-      {"xenl@", true},
-      {"xenl@, smir@, rmir@", true},
-      {"xenl@, smir@, rmir@, ich1@, ich@", false},
+      {{"xenl"}, true},                  // by insert mode
+      {{"xenl", "smir", "rmir"}, true},  // by inserting a blank
+      {{"xenl", "smir", "rmir", "ich"}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cancelled);
-    const TestDescription description(c.cancelled);
-    ASSERT_TRUE(description.built());
+    SCOPED_TRACE(::testing::PrintToString(c.leftOut));
+    const TestDescription description(c.leftOut);
     auto [terminal, screen] = drawnOn();
     ASSERT_TRUE(screen.drawsOnTerminal());
     PcScreen pc;
@@ -790,10 +784,7 @@ TEST_F(TerminalScreenTest, TheLastCellNeverScrollsATerminalWithoutLateWrap) {
       pc.write(25, 79, lastTwo, 0x4E);
       screen.flush(pc.view());
       const std::string bytes = terminal.pump();
-      // A character right after the move to the last cell would be written there.
-      const std::size_t moveThere = bytes.find("\x1b[25;80H");
-      EXPECT_TRUE(moveThere == std::string::npos || bytes.compare(moveThere + 8, 1, "\x1b") == 0)
-          << bytes;
+      EXPECT_EQ(test_support::printsIntoLastCell(bytes, 25, 80), std::nullopt) << bytes;
       const std::u32string shown = {static_cast<char32_t>(lastTwo[0]),
                                     c.shown ? static_cast<char32_t>(lastTwo[1]) : U' '};
       EXPECT_EQ(terminal.screen().text(25, 79, 2), shown);
@@ -809,7 +800,7 @@ TEST_F(TerminalScreenTest, TheLastCellNeverScrollsATerminalWithoutLateWrap) {
 TEST_F(TerminalScreenTest, WhatADescriptionLacksIsDoneWithout) {
   struct Case {
     const char* name;
-    const char* cancelled;  // nothing: xterm-256color as it is
+    std::vector<std::string> leftOut;  // none: xterm-256color as it is
     const char* locale;
     std::function<void(const WatchedPty&, const TerminalScreen&)> check;
   };
@@ -817,7 +808,9 @@ TEST_F(TerminalScreenTest, WhatADescriptionLacksIsDoneWithout) {
     return std::ranges::count_if(bytes, [](char c) { return (c & 0x80) != 0; });
   };
   const Case cases[] = {
-      {"no colours", "colors@, pairs@, setaf@, setab@, op@", "C.UTF-8",
+      {"no colours",
+       {"colors", "pairs", "setaf", "setab", "op"},
+       "C.UTF-8",
        [](const WatchedPty& terminal, const TerminalScreen&) {
          const VTermScreenCell line = terminal.screen().rawCell(1, 1);
          EXPECT_EQ(terminal.screen().text(1, 1, 2), U"──");
@@ -826,20 +819,26 @@ TEST_F(TerminalScreenTest, WhatADescriptionLacksIsDoneWithout) {
          EXPECT_EQ(line.attrs.reverse, 1U) << "a background other than black reversed";
          EXPECT_EQ(terminal.screen().rawCell(2, 1).attrs.blink, 1U);
        }},
-      {"no blink", "blink@", "C.UTF-8",
+      {"no blink",
+       {"blink"},
+       "C.UTF-8",
        [](const WatchedPty& terminal, const TerminalScreen& screen) {
          EXPECT_EQ(terminal.screen().rawCell(2, 1).attrs.blink, 0U);
          EXPECT_TRUE(screen.nextRedraw().has_value()) << "the program blinks the cell itself";
          EXPECT_EQ(indexOf(terminal.screen().rawCell(2, 1).fg), 14);
        }},
-      {"line drawing in the C locale", nullptr, "C",
+      {"line drawing in the C locale",
+       {},
+       "C",
        [&](const WatchedPty& terminal, const TerminalScreen&) {
          EXPECT_EQ(terminal.screen().text(1, 1, 2), U"──");
          EXPECT_NE(terminal.everything().find("\x1b(0qq"), std::string::npos);
          EXPECT_EQ(highBytes(terminal.everything()), 0);
          EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 1).bg), 4);
        }},
-      {"no line drawing in the C locale", "acsc@, smacs@, rmacs@, enacs@", "C",
+      {"no line drawing in the C locale",
+       {"acsc", "smacs", "rmacs"},
+       "C",
        [&](const WatchedPty& terminal, const TerminalScreen&) {
          EXPECT_EQ(terminal.screen().text(1, 1, 3), U"--Z") << "stand-ins";
          EXPECT_EQ(highBytes(terminal.everything()), 0);
@@ -849,9 +848,8 @@ TEST_F(TerminalScreenTest, WhatADescriptionLacksIsDoneWithout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<TestDescription> description;
-    if (c.cancelled != nullptr) {
-      description.emplace(c.cancelled);
-      ASSERT_TRUE(description->built());
+    if (!c.leftOut.empty()) {
+      description.emplace(c.leftOut);
     }
     ::setenv("LC_ALL", c.locale, 1);
     auto [terminal, screen] = drawnOn();
