@@ -1,16 +1,11 @@
 #include "console/screen.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstring>
 #include <utility>
 
+#include "console/byte_runs.h"
 #include "console/failure.h"
 #include "console/number_text.h"
 
@@ -72,162 +67,18 @@ constexpr bool actsAsControl(char c) {
   return byte < 32 && ((kControlCodes >> byte) & 1U) != 0;
 }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-
-// Whether an eight-byte word holds a byte below 32.
-constexpr bool wordHasCodeBelow32(std::uint64_t word) {
-  return ((word - 0x20 * kOnes) & ~word & 0x80 * kOnes) != 0;
-}
-
-std::uint64_t wordAt(const char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// Where the first control code in the text stands, or its size. Eight bytes are looked at a
-// time: only a word holding a byte below 32 needs a closer look.
-std::size_t firstControl(std::string_view text) {
-  std::size_t at = 0;
-  for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
-    if (wordHasCodeBelow32(wordAt(text.data() + at))) {
-      break;
-    }
-  }
-  for (; at < text.size(); ++at) {
-    if (actsAsControl(text[at])) {
-      return at;
-    }
-  }
-  return text.size();
-}
-
-// Whether no byte of the text is below 32, so that every byte shows as its glyph: the common
-// case, looked at a piece at a time, the last piece overlapping the one before it. (Some codes
-// below 32 show as glyphs too; a text with one takes the longer way.)
-bool onlyCodesFrom32(std::string_view text) {
-  const char* bytes = text.data();
-  const std::size_t size = text.size();
-#if defined(__SSE2__)
-  if (size >= 16) {
-    const __m128i below32 = _mm_set1_epi8(31);
-    const auto hasCodeBelow32At = [&](std::size_t at) {
-      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(sixteen, below32), sixteen)) != 0;
-    };
-    for (std::size_t at = 0; at + 16 <= size; at += 16) {
-      if (hasCodeBelow32At(at)) {
-        return false;
-      }
-    }
-    return !hasCodeBelow32At(size - 16);
-  }
-#endif
-  if (size >= 8) {
-    for (std::size_t at = 0; at + 8 <= size; at += 8) {
-      if (wordHasCodeBelow32(wordAt(bytes + at))) {
-        return false;
-      }
-    }
-    return !wordHasCodeBelow32(wordAt(bytes + size - 8));
-  }
-  return std::ranges::all_of(text, [](char c) { return static_cast<std::uint8_t>(c) >= 32; });
-}
-
-// Cells are two bytes, glyph then attribute. A long listing writes tens of cells for every
-// record, so runs of them are written several cells at a time: 16 (or 8) with SSE2, else 4 to a
-// 64-bit word. A run that is not a whole number of such pieces ends with a piece that overlaps the
-// one before it, writing some cells twice with the same value.
+// Cells are two bytes, glyph then attribute, so that runs of them are written as pairs of bytes,
+// many at a time.
 static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, glyph) == 0 &&
               offsetof(platform::Cell, attribute) == 1);
-static_assert(std::endian::native == std::endian::little, "cells are packed as little-endian");
 
-constexpr std::uint64_t kEveryCell = 0x0001000100010001ULL;
-
-// Four glyph bytes spread out to the glyph bytes of four cells.
-constexpr std::uint64_t spreadGlyphs(std::uint32_t glyphs) {
-  std::uint64_t spread = glyphs;
-  spread = (spread | spread << 16) & 0x0000FFFF0000FFFFULL;
-  return (spread | spread << 8) & 0x00FF00FF00FF00FFULL;
-}
-
-// Four cells from glyphs[at] on, in the attribute spread over `attributes`.
-void copyFourGlyphs(unsigned char* out, const char* glyphs, int at, std::uint64_t attributes) {
-  std::uint32_t four = 0;
-  std::memcpy(&four, glyphs + at, sizeof four);
-  const std::uint64_t cells = spreadGlyphs(four) | attributes;
-  std::memcpy(out + 2 * at, &cells, sizeof cells);
-}
-
-// Inlined: its call would cost about a fifth of a short run's writing.
 [[gnu::always_inline]] inline void copyGlyphs(platform::Cell* cells, const char* glyphs, int count,
                                               std::uint8_t attribute) {
-  auto* out = reinterpret_cast<unsigned char*>(cells);
-#if defined(__SSE2__)
-  if (count >= 16) {
-    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-    const auto sixteenAt = [&](int at) {
-      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at),
-                       _mm_unpacklo_epi8(sixteen, attributes));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at + 16),
-                       _mm_unpackhi_epi8(sixteen, attributes));
-    };
-    for (int at = 0; at + 16 <= count; at += 16) {
-      sixteenAt(at);
-    }
-    sixteenAt(count - 16);
-    return;
-  }
-  if (count >= 8) {
-    const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
-    const auto eightAt = [&](int at) {
-      const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(glyphs + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at),
-                       _mm_unpacklo_epi8(eight, attributes));
-    };
-    eightAt(0);
-    eightAt(count - 8);
-    return;
-  }
-#endif
-  if (count >= 4) {
-    const std::uint64_t attributes = kEveryCell * attribute << 8;
-    for (int at = 0; at + 4 <= count; at += 4) {
-      copyFourGlyphs(out, glyphs, at, attributes);
-    }
-    copyFourGlyphs(out, glyphs, count - 4, attributes);
-    return;
-  }
-  for (int at = 0; at < count; ++at) {
-    cells[at] = {static_cast<std::uint8_t>(glyphs[at]), attribute};
-  }
+  spreadIntoPairs(reinterpret_cast<unsigned char*>(cells), glyphs, count, attribute);
 }
 
 void fillCells(platform::Cell* cells, int count, platform::Cell cell) {
-  auto* out = reinterpret_cast<unsigned char*>(cells);
-  const auto word = static_cast<std::uint16_t>(cell.glyph | cell.attribute << 8);
-#if defined(__SSE2__)
-  if (count >= 8) {
-    const __m128i eight = _mm_set1_epi16(static_cast<short>(word));
-    for (int at = 0; at + 8 <= count; at += 8) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at), eight);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * (count - 8)), eight);
-    return;
-  }
-#endif
-  if (count >= 4) {
-    const std::uint64_t four = kEveryCell * word;
-    for (int at = 0; at + 4 <= count; at += 4) {
-      std::memcpy(out + 2 * at, &four, sizeof four);
-    }
-    std::memcpy(out + 2 * (count - 4), &four, sizeof four);
-    return;
-  }
-  for (int at = 0; at < count; ++at) {
-    cells[at] = cell;
-  }
+  fillPairs(reinterpret_cast<unsigned char*>(cells), count, cell.glyph, cell.attribute);
 }
 
 std::uint8_t attributeOf(const ColourState& colours) {
@@ -306,7 +157,8 @@ void Screen::printItem(std::string_view text, PrintSeparator separator) {
     if (column_ != 1 && size > kPendingWrapColumn - column_) {
       lineEnd();
     }
-    if (size <= kPendingWrapColumn - column_ && onlyCodesFrom32(text)) {
+    // Some codes below 32 show as glyphs too; a text with one takes the longer way.
+    if (size <= kPendingWrapColumn - column_ && noByteBelow32(text)) {
       copyGlyphs(cellsToWrite(size), text.data(), size, attribute_);
       column_ += size;
     } else {
@@ -348,7 +200,7 @@ void Screen::writeGlyph(std::uint8_t byte) {
 // Runs of glyphs go into the rows a row at a time; each control code is acted on by itself.
 void Screen::writeText(std::string_view text) {
   for (;;) {
-    const std::size_t glyphs = firstControl(text);
+    const std::size_t glyphs = firstOfCodesBelow32(text, kControlCodes);
     writeGlyphRun(text.substr(0, glyphs));
     if (glyphs == text.size()) {
       return;

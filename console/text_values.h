@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/byte_runs.h"
 #include "console/failure.h"
 
 namespace vemra {
@@ -115,37 +114,7 @@ inline TextOrder compareText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? TextOrder::Less : TextOrder::Greater;
 }
 
-// Whether a and b hold the same bytes: compareText(a, b) == TextOrder::Equal. The texts compared
-// for every record are dates and their pieces, 1 to 16 bytes long: those are compared as two
-// words of each that together cover the text (they overlap when the length is no power of two).
-inline bool sameText(std::string_view a, std::string_view b) {
-  const std::size_t size = a.size();
-  if (size != b.size()) {
-    return false;
-  }
-  const auto sameWords = [&]<typename Word>(Word) {
-    const std::size_t last = size - sizeof(Word);
-    Word left[2];
-    Word right[2];
-    std::memcpy(&left[0], a.data(), sizeof(Word));
-    std::memcpy(&left[1], a.data() + last, sizeof(Word));
-    std::memcpy(&right[0], b.data(), sizeof(Word));
-    std::memcpy(&right[1], b.data() + last, sizeof(Word));
-    return left[0] == right[0] && left[1] == right[1];
-  };
-  if (size > 16) {
-    return a == b;
-  }
-  if (size >= 8) {
-    return sameWords(std::uint64_t{});
-  }
-  if (size >= 4) {
-    return sameWords(std::uint32_t{});
-  }
-  if (size >= 2) {
-    return sameWords(std::uint16_t{});
-  }
-  return size == 0 || a[0] == b[0];
-}
+// sameText(a, b), which answers compareText(a, b) == TextOrder::Equal in fewer steps, is one of the
+// byte runs of console/byte_runs.h.
 
 }  // namespace vemra

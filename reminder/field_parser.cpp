@@ -1,14 +1,9 @@
 #include "reminder/field_parser.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "console/byte_runs.h"
 #include "console/failure.h"
 
 namespace vemra {
@@ -18,109 +13,6 @@ namespace {
 constexpr char kQuote = '"';
 
 }  // namespace
-
-// A set of `Count` byte values and byte 26: looked up by table one byte at a time, and scanned for
-// sixteen bytes at a time with one comparison a byte value.
-template <std::size_t Count>
-class FieldParser::ByteSet {
- public:
-  // Where a scan stopped, and whether every byte before that point is ASCII.
-  struct Stop {
-    std::size_t at;
-    bool asciiBefore;
-  };
-
-  // The bytes of a literal of exactly Count bytes (its terminator left out), none of them 26, and
-  // byte 26, since nothing reads past it.
-  template <std::size_t Size>
-  requires(Size == Count + 1) explicit ByteSet(const char (&bytes)[Size]) {
-    members_[static_cast<unsigned char>(kDataEndMark)] = true;
-    for (std::size_t i = 0; i < Count; ++i) {
-      members_[static_cast<unsigned char>(bytes[i])] = true;
-    }
-#if defined(__SSE2__)
-    patterns_[0] = _mm_set1_epi8(kDataEndMark);
-    for (std::size_t i = 0; i < Count; ++i) {
-      patterns_[i + 1] = _mm_set1_epi8(bytes[i]);
-    }
-#endif
-  }
-  constexpr bool contains(char byte) const {
-    return members_[static_cast<unsigned char>(byte)];
-  }
-  constexpr bool contains(int byte) const {
-    return byte != kEndOfData && members_[byte];
-  }
-
-  // The first byte of `block` from `from` on that is in the set, or block.size().
-  Stop firstIn(std::string_view block, std::size_t from) const {
-    unsigned highBits = 0;
-#if defined(__SSE2__)
-    if (block.size() >= kChunk) {
-      std::size_t at = from;
-      for (; at + kChunk <= block.size(); at += kChunk) {
-        const Chunk chunk = chunkAt(block.data() + at);
-        if (chunk.hits != 0) {
-          return stopIn(chunk, at, highBits);
-        }
-        highBits |= chunk.highBits;
-      }
-      if (at < block.size()) {
-        // The rest is shorter than a chunk: the block's last 16 bytes are scanned instead, less the
-        // bytes before `at`, which were scanned already or come before `from`.
-        const std::size_t base = block.size() - kChunk;
-        const unsigned rest = ~((1U << (at - base)) - 1);
-        Chunk chunk = chunkAt(block.data() + base);
-        chunk.hits &= rest;
-        chunk.highBits &= rest;
-        if (chunk.hits != 0) {
-          return stopIn(chunk, base, highBits);
-        }
-        highBits |= chunk.highBits;
-      }
-      return {block.size(), highBits == 0};
-    }
-#endif
-    std::size_t at = from;
-    for (; at < block.size() && !contains(block[at]); ++at) {
-      highBits |= static_cast<unsigned char>(block[at]) & 0x80U;
-    }
-    return {at, highBits == 0};
-  }
-
- private:
-#if defined(__SSE2__)
-  static constexpr std::size_t kChunk = 16;
-
-  // One bit a byte of a chunk: the bytes in the set, and the bytes of 128 or more.
-  struct Chunk {
-    unsigned hits;
-    unsigned highBits;
-  };
-
-  Chunk chunkAt(const char* bytes) const {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    __m128i matches = _mm_setzero_si128();
-    for (const __m128i& pattern : patterns_) {
-      matches = _mm_or_si128(matches, _mm_cmpeq_epi8(chunk, pattern));
-    }
-    return {static_cast<unsigned>(_mm_movemask_epi8(matches)),
-            static_cast<unsigned>(_mm_movemask_epi8(chunk))};
-  }
-
-  // The first hit of a chunk that starts at `base`, with the high bytes before it.
-  static Stop stopIn(const Chunk& chunk, std::size_t base, unsigned highBits) {
-    const auto offset = static_cast<unsigned>(std::countr_zero(chunk.hits));
-    highBits |= chunk.highBits & ((1U << offset) - 1);
-    return {base + offset, highBits == 0};
-  }
-#endif
-
-  std::array<bool, 256> members_{};
-#if defined(__SSE2__)
-  __m128i patterns_[Count + 1]{};
-#endif
-};
 
 // The text of a field while it is read. The spaces that end a run of an unquoted field are held
 // back until more of the field follows them, so that spaces at the field's end never enter the
@@ -162,13 +54,14 @@ class FieldParser::FieldText {
   std::size_t heldSpaces_ = 0;
 };
 
+// Each set of stops ends with byte 26, the end of the data, since nothing reads past it.
 // A quoted field's text stops at its closing quote or at a byte 0 to drop.
-const FieldParser::ByteSet<2> FieldParser::kQuotedStops{"\"\0"};
+const ByteSet<3> FieldParser::kQuotedStops{"\"\0\x1a"};
 // A run of an unquoted field stops at a field end or at a byte 0 to drop.
-const FieldParser::ByteSet<4> FieldParser::kUnquotedStops{",\r\n\0"};
+const ByteSet<5> FieldParser::kUnquotedStops{",\r\n\0\x1a"};
 // The same, and the quote that ends the text of an unquoted field that begins with a quote.
-const FieldParser::ByteSet<5> FieldParser::kInnerQuoteStops{",\r\n\0\""};
-const FieldParser::ByteSet<3> FieldParser::kFieldEnds{",\r\n"};
+const ByteSet<6> FieldParser::kInnerQuoteStops{",\r\n\0\"\x1a"};
+const ByteSet<4> FieldParser::kFieldEnds{",\r\n\x1a"};
 
 void FieldParser::restart() {
   block_ = {};
@@ -290,7 +183,7 @@ void FieldParser::collectUnquoted(FieldText& text, const ByteSet<Count>& stops) 
   for (int next = peekByte(); next != kEndOfData; next = peekByte()) {
     if (next == 0) {
       takeByte();
-    } else if (stops.contains(next)) {
+    } else if (stops.contains(static_cast<char>(next))) {
       return;
     } else {
       text.appendHoldingEndSpaces(takeRunUntil(stops));
@@ -299,7 +192,8 @@ void FieldParser::collectUnquoted(FieldText& text, const ByteSet<Count>& stops) 
 }
 
 void FieldParser::discardUntilFieldEnd() {
-  while (peekByte() != kEndOfData && !kFieldEnds.contains(peekByte())) {
+  for (int next = peekByte(); next != kEndOfData && !kFieldEnds.contains(static_cast<char>(next));
+       next = peekByte()) {
     takeRunUntil(kFieldEnds);
   }
 }

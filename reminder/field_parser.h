@@ -2,13 +2,15 @@
 // does no I/O: whatever sizes the blocks have, the same bytes give the same fields.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vemra {
+
+template <std::size_t Count>
+class ByteSet;
 
 // The longest field a read may give.
 inline constexpr std::size_t kLongestField = 32'767;
@@ -52,18 +54,16 @@ class FieldParser {
   std::string readField();
 
  private:
-  template <std::size_t Count>
-  class ByteSet;
   class FieldText;
 
   static constexpr int kEndOfData = -1;
   static constexpr char kDataEndMark = 26;
 
   // Where the field rule stops taking a run of bytes.
-  static const ByteSet<2> kQuotedStops;
-  static const ByteSet<4> kUnquotedStops;
-  static const ByteSet<5> kInnerQuoteStops;
-  static const ByteSet<3> kFieldEnds;
+  static const ByteSet<3> kQuotedStops;
+  static const ByteSet<5> kUnquotedStops;
+  static const ByteSet<6> kInnerQuoteStops;
+  static const ByteSet<4> kFieldEnds;
 
   int peekByte();
   int peekAtBlockEdgeOrMark();
