@@ -133,8 +133,14 @@ ProgramInTmux::ProgramInTmux(const LaunchOptions& options)
 }
 
 ProgramInTmux::~ProgramInTmux() {
-  if (running()) {
+  const std::filesystem::path end = folder_.path() / "end";
+  if (!std::filesystem::exists(end)) {
     ::kill(pid_, SIGKILL);
+    // The keeper writes the program's end into the folder: it finishes before the folder goes.
+    const auto deadline = Clock::now() + kPatience;
+    while (!std::filesystem::exists(end) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(kPollPeriod);
+    }
   }
   try {
     tmux({"kill-server"});
