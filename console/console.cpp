@@ -112,10 +112,27 @@ std::string Console::pollKey() {
   if (inputEnded_) {
     exitToSystem();
   }
+  if (pollFoundNoKey_) {
+    tellTheWait();
+  }
   platform::KeyEvent event = ports_.keys.next(quietSpan());
   firstReadingSinceWait_.reset();
   inputEnded_ = event.kind == platform::KeyEventKind::InputEnded;
-  return event.kind == platform::KeyEventKind::Key ? event.text : std::string();
+  pollFoundNoKey_ = event.kind == platform::KeyEventKind::None;
+  if (event.kind == platform::KeyEventKind::Key) {
+    waitTold_ = false;
+    return event.text;
+  }
+  return std::string();
+}
+
+// A loop that polls draws a turn after each poll: by its second poll the screen of the wait is
+// whole.
+void Console::tellTheWait() {
+  if (!waitTold_) {
+    waitTold_ = true;
+    ports_.screen.waitsForKey(view());
+  }
 }
 
 // A poll may wait for a key as long as nothing it or a reading of the clock would return can
@@ -167,7 +184,11 @@ class Console::LineReaderSide final : public LineReaderPorts {
     console_.lineCursorMark_ = mark;
     console_.flushScreen(mark);
   }
-  platform::KeyEvent waitForKey() override { return console_.waitForKey(); }
+  // The line is one wait however many keys it takes, begun with the reader's first wait.
+  platform::KeyEvent waitForKey() override {
+    console_.tellTheWait();
+    return console_.waitForKey();
+  }
   // The line reader has shown every change before it rings; a flush here would hide its cursor
   // mark.
   void bell() override { console_.tones_.beep(); }
@@ -177,6 +198,9 @@ class Console::LineReaderSide final : public LineReaderPorts {
 };
 
 std::string Console::readLine() {
+  // A wait of its own, whatever the polls before it waited for.
+  waitTold_ = false;
+  pollFoundNoKey_ = false;
   LineReaderSide lineReaderSide(*this);
   std::optional<std::string> line = vemra::readLine(screen_, lineReaderSide);
   if (!line) {

@@ -103,6 +103,7 @@ class Console {
   void screenChanged();
   void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
   platform::KeyEvent waitForKey();
+  void tellTheWait();
   std::chrono::milliseconds quietSpan();
   platform::LocalTime readClock();
   void discardWaitingKeys();
@@ -125,6 +126,10 @@ class Console {
   } lastDateText_;
   // A poll met the end of the input: the next one ends the program.
   bool inputEnded_ = false;
+  // The last poll found no key: a poll now is the wait's next.
+  bool pollFoundNoKey_ = false;
+  // The screen sink has been told of the wait under way, which a key ends.
+  bool waitTold_ = false;
   // The cursor mark the line reader last showed, kept when the screen is shown again meanwhile.
   platform::CursorMark lineCursorMark_ = platform::CursorMark::Hidden;
 };

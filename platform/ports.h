@@ -72,6 +72,10 @@ class ScreenSink {
   virtual void changed(const ScreenView& view) = 0;
   // Everything changed so far is on the terminal when this returns.
   virtual void flush(const ScreenView& view) = 0;
+  // The program waits for a key with `view` drawn whole, flushed already: called once for each
+  // wait, which a key ends. For a poll in a loop that is the wait's second poll, after the loop's
+  // first turn found no key and drew the rest of its screen; for the line reader, its first wait.
+  virtual void waitsForKey(const ScreenView& view) { static_cast<void>(view); }
   // When the sink next draws something of its own accord (a phase of cells it blinks itself),
   // for a flush then; nothing when it does not. A wait for a key ends by then; the flush that
   // draws it moves the instant on.

@@ -87,10 +87,14 @@ TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
     description = TerminalDescription::load(kFallbackTerminal, terminalFd);
   }
   if (!description || !description->canPlaceCursor()) {
-    note_ = (description ? "TERM=" + name + " cannot place the cursor"
-                         : unknown + ", nor is an xterm") +
-            "; the screen is written as text instead";
+    // Said at once: on such a terminal nothing else shows until the screen is written as text.
+    const std::string why =
+        description ? "TERM=" + name + " cannot place the cursor" : unknown + ", nor is an xterm";
+    writeAll(STDERR_FILENO, "vemra: " + why + "; the screen is written as text " +
+                                (outputIsTerminal ? "at each wait for a key\n" : "instead\n"));
+    note_.clear();
     reportTo(outputFd);
+    reportsEachWait_ = outputIsTerminal;
     return;
   }
   const WriterOptions options = writerOptionsFor(*description);
@@ -191,6 +195,14 @@ void TerminalScreen::render() {
   undrawn_.fill(ColumnSpan{});
 }
 
+// The screen flushed before the wait is the one the key will act on.
+void TerminalScreen::waitsForKey(const ScreenView&) {
+  if (reportsEachWait_ && !released_) {
+    writeAll(reportFd_, report_->text());
+    reportedAtWait_ = true;
+  }
+}
+
 void TerminalScreen::redrawIfResized() {
   if (writer_ && latest_ && !released_ && writer_->sizeChanged()) {
     render();
@@ -237,7 +249,7 @@ void TerminalScreen::release(Ending ending) {
     writer_->finish(latest_, undrawn_, ending);
     writer_.reset();
   }
-  if (report_) {
+  if (report_ && !reportedAtWait_) {
     writeAll(reportFd_, report_->text());
   }
   if (!note_.empty()) {

@@ -1,6 +1,6 @@
 // The 80x25 PC text screen shown on a terminal, and, when the output is no terminal or the
-// terminal cannot place its cursor, written out as text at the end. This part follows the
-// Console's changes and paces the frames; terminal_writer.h draws them.
+// terminal cannot place its cursor, written out as text. This part follows the Console's changes
+// and paces the frames; terminal_writer.h draws them.
 #pragma once
 
 #include <chrono>
@@ -32,8 +32,9 @@ namespace vemra::platform {
 // included, it leaves them in their colours.
 //
 // The text report is the last screen that had anything on it, as text lines in the locale's
-// character set (text_report.h). A TERM without a description, or one that cannot place the cursor,
-// is named in one line on standard error at the end.
+// character set (text_report.h): written at the end to an output that is no terminal, and at each
+// wait for a key to a terminal that cannot place its cursor. Such a TERM is named in one line on
+// standard error at the start, one without a description at the end.
 class TerminalScreen final : public ScreenSink, public TerminalBell {
  public:
   using SteadyClock = std::chrono::steady_clock;
@@ -57,6 +58,8 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // frame due, or by the next flush.
   void changed(const ScreenView& view) override;
   void flush(const ScreenView& view) override;
+  // On a terminal that cannot place its cursor, writes the text report there.
+  void waitsForKey(const ScreenView& view) override;
 
   // Redraws the whole screen when the terminal's size changed since the last drawing.
   void redrawIfResized();
@@ -78,8 +81,7 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // Ends the use of the terminal with `view` on it: the screen stays as it is, the cursor is
   // shown, and the attributes, colours and the cursor's shape are put back. A blank screen is left
   // as a blank in the terminal's own colours, with the cursor where the screen has it.
-  // The text report is written then: the rows without trailing blanks and trailing empty rows.
-  // Later calls do nothing.
+  // The text report is written then, unless a wait for a key wrote it. Later calls do nothing.
   void release(const ScreenView& view, Ending ending = Ending::CursorStays);
   // The same with the screen last passed to changed() or flush(); when there was none, the
   // terminal is left as it was found.
@@ -116,6 +118,10 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // shows is `latest_` but these.
   RowSpans undrawn_{};
   std::optional<TextReport> report_;  // kept only when there is a text report to write
+  // The report goes to a terminal that cannot place its cursor: it is written at each wait for a
+  // key, and at the end only when no wait wrote it.
+  bool reportsEachWait_ = false;
+  bool reportedAtWait_ = false;
   std::chrono::nanoseconds lastFrame_{};
   static constexpr int kChangesPerClockLook = 32;
   bool released_ = false;

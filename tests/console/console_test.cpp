@@ -155,6 +155,29 @@ TEST_F(ConsoleTest, PollKeyEndsTheProgramAtThePollAfterTheKeyboardIsGone) {
   EXPECT_GT(machine.screen.flushes, flushes) << "what the turn drew is shown before the end";
 }
 
+// A waiting loop polls, then draws the rest of its turn: the screen sink hears of the wait at its
+// second poll, once, until a key ends it. A line read is a wait of its own from its first wait.
+TEST_F(ConsoleTest, TheScreenSinkIsToldOnceOfEachWaitForAKey) {
+  const int& told = machine.screen.waitsTold;
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(told, 0) << "the turn after the first poll is not drawn yet";
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(told, 1);
+  console.pollKey();
+  console.pollKey();
+  EXPECT_EQ(told, 1) << "the same wait";
+  machine.keys.type("5");
+  EXPECT_EQ(console.pollKey(), "5");
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_EQ(told, 2) << "the wait after a key";
+
+  machine.keys.typeEach("ab\r");
+  EXPECT_EQ(console.readLine(), "ab");
+  EXPECT_EQ(told, 3) << "once for the whole line";
+}
+
 TEST_F(ConsoleTest, ReadLineEndsWithEnterAndCtrlCEndsTheProgramDiscardingTheWaitingKeys) {
   machine.keys.typeEach("ab\r");
   EXPECT_EQ(console.readLine(), "ab");

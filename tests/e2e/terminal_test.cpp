@@ -290,6 +290,84 @@ TEST_F(EndToEndTerminal, ATerminalThatCannotPlaceItsCursorGetsTheReportAndAReaso
   EXPECT_NE(errors.find("cursor"), std::string::npos) << errors;
 }
 
+std::size_t occurrences(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// On a terminal that cannot place its cursor the reason stands on standard error from the start,
+// and each wait for a key begins with the screen as text, whole: written once however long the
+// wait, and not again at the end.
+struct TextWaitCase {
+  const char* name;
+  std::vector<std::string> appointments;  // no app.txt when empty
+  std::string shown;                      // what the wait shows, with what its turn drew
+  std::string key;                        // that ends the wait
+  std::string shownNext;                  // what the next wait shows, if one follows
+};
+void PrintTo(const TextWaitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndToEndTextWait : public VemraTest, public ::testing::WithParamInterface<TextWaitCase> {};
+
+TEST_P(EndToEndTextWait, ShowsTheScreenOnceWhenTheWaitBegins) {
+  const TextWaitCase& c = GetParam();
+  if (!c.appointments.empty()) {
+    workspace.writeAppointments(c.appointments);
+  }
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"TERM", "dumb"});
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
+  const auto shown = [&](const std::string& text) {
+    return terminal->waitUntil(
+        [&] { return terminal->rawOutput().find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(shown(c.shown)) << terminal->rawOutput();
+  const std::string errors = workspace.read(workspace.root() / "errors.txt");
+  EXPECT_TRUE(errors.starts_with("vemra: TERM=dumb")) << "the reason comes first\n" << errors;
+  EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
+  terminal->pumpFor(1500ms);  // the clock goes on
+  EXPECT_EQ(occurrences(terminal->rawOutput(), c.shown), 1U) << terminal->rawOutput();
+
+  terminal->send(c.key);
+  if (!c.shownNext.empty()) {
+    ASSERT_TRUE(shown(c.shownNext)) << terminal->rawOutput();
+    terminal->send("1");
+  }
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(occurrences(terminal->rawOutput(), c.shown), 1U) << terminal->rawOutput();
+  if (!c.shownNext.empty()) {
+    EXPECT_EQ(occurrences(terminal->rawOutput(), c.shownNext), 1U) << terminal->rawOutput();
+  }
+  EXPECT_EQ(terminal->rawOutput().find('\x1b'), std::string::npos) << "no control sequences";
+  EXPECT_EQ(occurrences(workspace.read(workspace.root() / "errors.txt"), "TERM="), 1U)
+      << "no second note";
+}
+
+std::vector<std::string> tenUnlistedRecords() {
+  return std::vector<std::string>(10, "01-01-80,Long ago");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, EndToEndTextWait,
+    ::testing::Values(
+        TextWaitCase{"Menu", {"05-15-90,Dentist"}, "APPOINTMENTS =  1   Time = 09:00:", "1", ""},
+        TextWaitCase{"Prompt", tenUnlistedRecords(), "APPOINTMENTS =  10  Time = 09:00:0", "x",
+                     "Appointment =  0   Time = 09:00:0"},
+        TextWaitCase{"MissingDataScreen",
+                     {},
+                     "NO APPOINTMENTS WAITING !!!\r\n\r\n" + std::string(24, ' ') +
+                         "Press ENTER to continue >",
+                     "\r",
+                     ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EndToEndTerminal, AnUnknownTerminalIsDrawnAsAnXtermAndSaysSo) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();

@@ -31,8 +31,10 @@ class MemoryScreen final : public platform::ScreenSink {
     lastMark = view.cursorMark;
     border = view.border;
   }
+  void waitsForKey(const platform::ScreenView&) override { ++waitsTold; }
   int changes = 0;
   int flushes = 0;
+  int waitsTold = 0;
   platform::CursorMark lastMark = platform::CursorMark::Hidden;
   std::uint8_t border = 0;
 };
