@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` of a build folder puts the program, the manual page, the README and the example
-# appointment file where a Debian system looks for them, and the installed program runs.
+# `cmake --install` of a build folder puts the program, the manual page, the README, the example
+# appointment file and the example companion where a Debian system looks for them, and the
+# installed program runs.
 # Usage: install_tree_test.sh build-folder expected-version
 set -uo pipefail
 build=$1
@@ -18,6 +19,20 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install 
 for file in share/man/man1/vemra.1 share/doc/vemra/README.md share/doc/vemra/app.txt; do
   [[ -s $prefix/$file ]] || fail "$file is missing or empty"
 done
+# The example companion: a POSIX shell script that can be run, without a finding of shellcheck.
+companion=$prefix/share/doc/vemra/examples/ml
+if [[ ! -f $companion ]]; then
+  fail "share/doc/vemra/examples/ml is missing"
+else
+  [[ $(stat -c %a "$companion") == 755 ]] || fail "examples/ml has mode $(stat -c %a "$companion")"
+  [[ $(head -n 1 "$companion") == "#!/bin/sh" ]] || fail "examples/ml does not start with #!/bin/sh"
+  sh -n "$companion" || fail "examples/ml: sh -n finds a syntax error"
+  if command -v shellcheck >/dev/null; then
+    shellcheck --shell=sh "$companion" || fail "examples/ml: shellcheck has findings"
+  else
+    fail "shellcheck not found (scripts/install-deps installs it)"
+  fi
+fi
 answer=$("$prefix/bin/vemra" --version 2>&1)
 [[ $answer == "vemra $version" ]] || fail "installed vemra --version says: $answer"
 grep -q "^\.TH VEMRA 1 .*vemra $version" "$prefix/share/man/man1/vemra.1" ||
