@@ -13,14 +13,14 @@
 namespace vemra::test_support {
 namespace {
 
-using EndToEndWaysOut = VemraTest;
+class EndToEndHandOffOnEachEmulator : public VemraScreenTest {};
 
 // Key 2 with an executable ml: the screen is cleared and a line end written before the companion
 // starts, so its first line stands on row 2.
-TEST_F(EndToEndWaysOut, TheCompanionsFirstLineStandsOnRowTwo) {
+TEST_P(EndToEndHandOffOnEachEmulator, TheCompanionsFirstLineStandsOnRowTwo) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   workspace.writeScript("ml", "printf 'companion line\\n'", true);
-  auto terminal = launch();
+  auto terminal = launchOnEmulator();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   terminal->send("2");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
@@ -28,6 +28,27 @@ TEST_F(EndToEndWaysOut, TheCompanionsFirstLineStandsOnRowTwo) {
   EXPECT_EQ(terminal->rowText(1), "") << terminal->screenDump();
   EXPECT_EQ(terminal->cursor(), (CursorPosition{3, 1}));
 }
+
+// In a terminal larger than the screen, what the companion writes scrolls the whole terminal.
+TEST_P(EndToEndHandOffOnEachEmulator, TheCompanionScrollsTheWholeTerminal) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  workspace.writeScript(
+      "ml", "i=1; while [ $i -le 60 ]; do printf 'line %d\\n' $i; i=$((i+1)); done", true);
+  LaunchOptions launchOptions = options();
+  launchOptions.rows = 50;
+  launchOptions.columns = 120;
+  auto terminal = launchOnEmulator(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  // Lines 1 to 60 from row 2 on, and the cursor on the line after them: the last row.
+  EXPECT_EQ(terminal->rowText(49), "line 60") << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(30), "line 41") << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(1), "line 12") << terminal->screenDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndHandOffOnEachEmulator, kEveryEmulator,
+                         emulatorParamName);
 
 struct WayOut {
   const char* name;
