@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "platform/portable/cp437.h"
+#include "platform/portable/utf8.h"
 
 namespace vemra {
 

@@ -15,7 +15,7 @@
 #include "console/line_reader.h"
 #include "console/screen.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/pc_keys.h"
+#include "platform/portable/pc_keys.h"
 
 namespace {
 

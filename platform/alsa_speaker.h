@@ -16,8 +16,8 @@
 #include <stop_token>
 #include <thread>
 
+#include "platform/portable/square_wave.h"
 #include "platform/ports.h"
-#include "platform/square_wave.h"
 
 namespace vemra::platform {
 

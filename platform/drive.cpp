@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "platform/portable/ascii_case.h"
 
 namespace vemra::platform {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/ascii_case.h"
+#include "platform/portable/ascii_case.h"
 
 namespace vemra::platform {
 

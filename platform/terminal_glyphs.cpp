@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/portable/cp437.h"
 
 namespace vemra::platform {
 

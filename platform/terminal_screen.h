@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/portable/terminal_screen_changes.h"
 #include "platform/ports.h"
-#include "platform/terminal_screen_changes.h"
 #include "platform/terminal_session.h"
 #include "platform/terminal_writer.h"
 #include "platform/text_report.h"

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/portable/terminal_screen_changes.h"
 #include "platform/ports.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_description.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_pen.h"
-#include "platform/terminal_screen_changes.h"
 
 namespace vemra::platform {
 

@@ -7,8 +7,8 @@
 #include <deque>
 #include <string>
 
-#include "platform/key_decoder.h"
 #include "platform/keyboard_locks.h"
+#include "platform/portable/key_decoder.h"
 #include "platform/ports.h"
 
 namespace vemra::platform {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "platform/portable/pc_keys.h"
 #include "tests/support/fakes/fake_platform.h"
 
 namespace vemra {

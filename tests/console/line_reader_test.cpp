@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "platform/pc_keys.h"
+#include "platform/portable/pc_keys.h"
 #include "tests/support/fakes/fake_platform.h"
 
 namespace vemra {

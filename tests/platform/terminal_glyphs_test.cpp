@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/portable/cp437.h"
 
 namespace vemra::platform {
 namespace {

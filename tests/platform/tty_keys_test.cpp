@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/keyboard_locks.h"
-#include "platform/pc_keys.h"
+#include "platform/portable/pc_keys.h"
 
 namespace vemra::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/pc_keys.h"
+#include "platform/portable/pc_keys.h"
 #include "tests/support/fakes/console_on_fakes.h"
 
 namespace vemra {

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "platform/portable/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "platform/portable/pc_keys.h"
 
 namespace vemra::platform {
 namespace {

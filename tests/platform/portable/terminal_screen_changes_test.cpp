@@ -1,4 +1,4 @@
-#include "platform/terminal_screen_changes.h"
+#include "platform/portable/terminal_screen_changes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "platform/portable/key_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/cp437.h"
-#include "platform/pc_keys.h"
-#include "platform/utf8.h"
+#include "platform/portable/cp437.h"
+#include "platform/portable/pc_keys.h"
+#include "platform/portable/utf8.h"
 
 namespace vemra::platform {
 namespace {
