@@ -12,20 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/portable/screen_cells.h"
+
 namespace vemra::platform {
-
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenColumns = 80;
-
-// One cell of the PC text screen: a code page 437 byte and its attribute
-// (bits 0-3 foreground colour, bits 4-6 background colour, bit 7 blink).
-struct Cell {
-  std::uint8_t glyph = ' ';
-  std::uint8_t attribute = 0x07;
-  bool operator==(const Cell&) const = default;
-};
-using CellRow = std::array<Cell, kScreenColumns>;
-using CellGrid = std::array<CellRow, kScreenRows>;
 
 enum class CursorMark { Hidden, Underline, Block };
 

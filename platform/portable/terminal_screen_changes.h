@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/ports.h"
+#include "platform/portable/screen_cells.h"
 
 namespace vemra::platform {
 

@@ -1,6 +1,8 @@
 # Fails when a file of a layer includes, directly, a header of a layer it must not see, or when
 # a file of reminder/ includes a system header for I/O. The layers see, besides themselves:
-# platform nothing, console the platform, reminder the console, app everything.
+# platform nothing, console the platform, reminder the console, app everything. A file of
+# platform/portable/ is what a port to another system keeps: it includes no system header for
+# I/O, terminals or sound, and nothing of platform/ outside portable/.
 #
 #   cmake -DROOT=<tree> -P check_layers.cmake
 #   cmake -DROOT=<tree> -DEXPECT=<file> -P check_layers.cmake
@@ -19,6 +21,12 @@ set(layers platform console reminder app)
 set(io_headers cstdio stdio.h fstream iostream istream ostream filesystem fcntl.h unistd.h
                dirent.h poll.h termios.h)
 
+# What a portable file must not include besides those: the Linux terminal, sound and process
+# interfaces.
+set(system_headers ${io_headers} pty.h term.h termcap.h curses.h ncurses.h signal.h csignal
+                   pthread.h)
+set(system_header_folders "^(sys|alsa|ncursesw|linux|asm)/")
+
 set(crossings "")
 foreach(layer IN LISTS layers)
   file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
@@ -31,6 +39,10 @@ foreach(layer IN LISTS layers)
       if(top IN_LIST layers AND NOT top IN_LIST sees_${layer})
         list(APPEND crossings "${source} includes ${header}")
       elseif(layer STREQUAL "reminder" AND (header IN_LIST io_headers OR header MATCHES "^sys/"))
+        list(APPEND crossings "${source} includes ${header}")
+      elseif(source MATCHES "^platform/portable/" AND
+             (header IN_LIST system_headers OR header MATCHES "${system_header_folders}" OR
+              (header MATCHES "^platform/" AND NOT header MATCHES "^platform/portable/")))
         list(APPEND crossings "${source} includes ${header}")
       endif()
     endforeach()
