@@ -49,26 +49,41 @@ milliseconds endingBy(milliseconds wait, SteadyTime deadline, SteadyTime now) {
 }
 }  // namespace
 
-Console::Console(ConsolePorts ports)
-    : ports_(ports), screen_(screenBell_), tones_(ports.speaker, ports.clock) {}
+Console::Console(ConsolePorts ports) : ports_(ports), tones_(ports.speaker, ports.clock) {}
 
 platform::ScreenView Console::view(platform::CursorMark mark) const {
-  return {screen_.storedRows(),
-          screen_.firstStoredRow(),
-          screen_.cursorRow(),
-          screen_.cursorColumn(),
-          mark,
+  return {screen_.rowsInOrder(), screen_.cursorRow(), screen_.cursorColumn(), mark,
           static_cast<std::uint8_t>(screen_.colours().border)};
 }
 
 void Console::screenChanged() {
-  if (ports_.screen.takesChange()) {
+  if (pacing_.tellsChange()) {
     ports_.screen.changed(view());
   }
 }
 
 void Console::flushScreen(platform::CursorMark mark) {
+  pacing_.flushed();
   ports_.screen.flush(view(mark));
+}
+
+// A code 7 printed, or a key the line reader refuses, rings the bell as beep() does, but only
+// with the next drawing: a file full of code 7 rings the terminal once a frame, not once a byte.
+// While a tone sounds, what was printed is shown before the wait for its end.
+void Console::ringBellsOfTheScreen(platform::CursorMark mark) {
+  if (screen_.bellCount() == bellsRung_) {
+    return;
+  }
+  bellsRung_ = screen_.bellCount();
+  if (tones_.toneEndsAt() > ports_.clock.monotonicNow()) {
+    flushScreen(mark);
+  }
+  ringBell();
+}
+
+void Console::ringBell() {
+  tones_.waitForTone();
+  ports_.screen.bell();
 }
 
 void Console::clearScreen() {
@@ -94,6 +109,7 @@ void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
 
 void Console::printItem(std::string_view text, PrintSeparator separator) {
   screen_.printItem(text, separator);
+  ringBellsOfTheScreen();
   screenChanged();
 }
 
@@ -152,8 +168,13 @@ milliseconds Console::quietSpan() {
   return wait;
 }
 
-// The line reader shows no clock: only a key, or the sink's own drawing, ends its wait.
+// The line reader shows no clock: only a key, or the sink's own drawing, ends its wait. A bell it
+// rang sounds before the wait.
 platform::KeyEvent Console::waitForKey() {
+  if (screen_.bellCount() != bellsRung_) {
+    ringBellsOfTheScreen(lineCursorMark_);
+    flushScreen(lineCursorMark_);
+  }
   for (;;) {
     milliseconds wait = kLongestWait;
     if (const auto redraw = ports_.screen.nextRedraw()) {
@@ -189,9 +210,6 @@ class Console::LineReaderSide final : public LineReaderPorts {
     console_.tellTheWait();
     return console_.waitForKey();
   }
-  // The line reader has shown every change before it rings; a flush here would hide its cursor
-  // mark.
-  void bell() override { console_.tones_.beep(); }
 
  private:
   Console& console_;
@@ -212,7 +230,8 @@ std::string Console::readLine() {
 
 void Console::beep() {
   flushScreen();
-  tones_.beep();
+  ringBell();
+  flushScreen();
 }
 
 void Console::playTone(int frequency_hz, float ticks) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/change_pacing.h"
 #include "console/clock_text.h"
 #include "console/failure.h"
 #include "console/screen.h"
@@ -86,15 +87,6 @@ class Console {
   [[noreturn]] void abortWith(const Failure& failure);
 
  private:
-  // A code 7 in a printed text beeps, after what was printed before it is shown.
-  class BeepOnBell final : public ScreenBell {
-   public:
-    explicit BeepOnBell(Console& console) : console_(console) {}
-    void ring() override { console_.beep(); }
-
-   private:
-    Console& console_;
-  };
   class LineReaderSide;
 
   void changeColours(std::optional<int> foreground, std::optional<int> background,
@@ -102,6 +94,8 @@ class Console {
   platform::ScreenView view(platform::CursorMark mark = platform::CursorMark::Hidden) const;
   void screenChanged();
   void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
+  void ringBellsOfTheScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
+  void ringBell();
   platform::KeyEvent waitForKey();
   void tellTheWait();
   std::chrono::milliseconds quietSpan();
@@ -110,9 +104,11 @@ class Console {
   void closeFilesBeforeLeaving();
 
   ConsolePorts ports_;
-  BeepOnBell screenBell_{*this};
   Screen screen_;
+  ChangePacing pacing_;
   ToneTimer tones_;
+  // The screen's bell count when its bells were last rung.
+  std::uint64_t bellsRung_ = 0;
   // The run's first reading of the clock since the last wait for a key: the screen may show a
   // text from it, so the next wait ends when its text changes.
   std::optional<platform::LocalTime> firstReadingSinceWait_;

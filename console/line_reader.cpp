@@ -115,7 +115,7 @@ class LineEditor {
         return deleteAtCursor();
       default:
         if (!isFunctionKey(scanCode)) {
-          ports_.bell();
+          screen_.ringBell();
         }
         return false;
     }
@@ -132,7 +132,7 @@ class LineEditor {
     if (overwrites) {
       line_[cursor_] = character;
     } else if (line_.size() >= kLongestLine) {
-      ports_.bell();
+      screen_.ringBell();
       return false;
     } else {
       line_.insert(line_.begin() + static_cast<std::ptrdiff_t>(cursor_), character);

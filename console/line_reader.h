@@ -15,10 +15,9 @@ class LineReaderPorts {
   virtual ~LineReaderPorts() = default;
   // Shows the screen with the given cursor mark at the cursor, on the terminal before returning.
   virtual void show(platform::CursorMark mark) = 0;
-  // Waits for the next key; gives InputEnded when the keyboard is gone.
+  // Waits for the next key; gives InputEnded when the keyboard is gone. A bell the reader rang
+  // on the screen (a key refused or meaning nothing) sounds before the wait.
   virtual platform::KeyEvent waitForKey() = 0;
-  // Sounds the bell, for a key that is refused or means nothing.
-  virtual void bell() = 0;
 };
 
 // Reads keys until ENTER and returns the line as shown. Gives nothing when Ctrl+C ended the input

@@ -30,6 +30,16 @@ constexpr std::array<std::uint8_t, kPendingWrapColumn + 1> kColumnsToNextZone = 
   return columns;
 }();
 
+// Where screen row `row` (from 1) is stored when the ring's first row is stored at `first`. The
+// last row is never moved.
+constexpr int storedRowIndex(int row, int first) {
+  if (row == kBottomRow) {
+    return row - 1;
+  }
+  const int index = first + row - 1;
+  return index < kLastScrollingRow ? index : index - kLastScrollingRow;
+}
+
 // For each first row of the ring, where each screen row (from 1) is stored: looked up, as it is
 // needed several times for every printed item.
 constexpr auto kStoredRows = [] {
@@ -37,7 +47,7 @@ constexpr auto kStoredRows = [] {
   for (int first = 0; first < kLastScrollingRow; ++first) {
     for (int row = 1; row <= kBottomRow; ++row) {
       stored[static_cast<std::size_t>(first)][static_cast<std::size_t>(row)] =
-          static_cast<std::uint8_t>(platform::storedRowIndex(row - 1, first));
+          static_cast<std::uint8_t>(storedRowIndex(row, first));
     }
   }
   return stored;
@@ -100,7 +110,30 @@ void requireInRange(std::optional<int> value, int lowest, int highest) {
 
 }  // namespace
 
-Screen::Screen(ScreenBell& bell) : bell_(bell) {}
+Screen::Screen() {
+  for (std::size_t first = 0; first < rowsInOrder_.size(); ++first) {
+    for (std::size_t row = 0; row < platform::kScreenRows; ++row) {
+      rowsInOrder_[first][row] = &rows_[kStoredRows[first][row + 1]];
+    }
+  }
+}
+
+Screen::Screen(const Screen& other) : Screen() {
+  *this = other;
+}
+
+Screen& Screen::operator=(const Screen& other) {
+  rows_ = other.rows_;
+  firstRow_ = other.firstRow_;
+  row_ = other.row_;
+  column_ = other.column_;
+  colours_ = other.colours_;
+  attribute_ = other.attribute_;
+  blankTails_ = other.blankTails_;
+  scrollCount_ = other.scrollCount_;
+  bellCount_ = other.bellCount_;
+  return *this;
+}
 
 const platform::CellRow& Screen::row(int row) const {
   return rows_[storedIndex(row)];
@@ -261,7 +294,7 @@ void Screen::lineEnd() {
 void Screen::writeCharacter(std::uint8_t byte) {
   switch (byte) {
     case code::kBell:
-      bell_.ring();
+      ringBell();
       break;
     case code::kTab:
       writeTab();

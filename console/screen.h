@@ -31,25 +31,22 @@ struct ColourState {
 // instead of showing its glyph.
 bool printActsAsControl(char byte);
 
-// What rings for a code 7 in a printed text.
-class ScreenBell {
- public:
-  virtual ~ScreenBell() = default;
-  virtual void ring() = 0;
-};
-
 class Screen {
  public:
-  explicit Screen(ScreenBell& bell);
+  Screen();
+  // A copy's rows in screen order point into its own cells.
+  Screen(const Screen& other);
+  Screen& operator=(const Screen& other);
 
   // A copy of the cells in screen order.
   platform::CellGrid cells() const;
   // Row 1 to 25.
   const platform::CellRow& row(int row) const;
   const platform::Cell& cellAt(int row, int column) const { return this->row(row)[column - 1]; }
-  // The rows as stored, with the ring's first row: what a ScreenView carries.
-  const platform::CellGrid& storedRows() const { return rows_; }
-  int firstStoredRow() const { return firstRow_; }
+  // The rows in screen order: what a ScreenView carries.
+  const platform::ScreenRows& rowsInOrder() const {
+    return rowsInOrder_[static_cast<std::size_t>(firstRow_)];
+  }
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }  // 1 to 81
   const ColourState& colours() const { return colours_; }
@@ -65,6 +62,8 @@ class Screen {
   }
   // How many times the scrolling area has scrolled since the screen was made.
   std::uint64_t scrollCount() const { return scrollCount_; }
+  // How many bells were rung since the screen was made: by a printed code 7, or ringBell().
+  std::uint64_t bellCount() const { return bellCount_; }
 
   // Rows 1 to 25 blank in the current attribute; cursor to row 1, column 1.
   void clearScreen();
@@ -90,6 +89,9 @@ class Screen {
   void writeGlyph(std::uint8_t byte);
   // Column 1 of the next row; on rows 24 and 25 the scrolling area scrolls instead.
   void lineEnd();
+  // Rings the bell as a printed code 7 does: nothing is written, the bell is counted, and whoever
+  // shows the screen sounds it.
+  void ringBell() { ++bellCount_; }
 
  private:
   // The bytes of a printed text from the cursor on: glyphs and control codes.
@@ -113,9 +115,10 @@ class Screen {
   // Where screen row 1 to 25 is stored.
   std::size_t storedIndex(int row) const;
 
-  ScreenBell& bell_;
   platform::CellGrid rows_{};
   int firstRow_ = 0;  // where screen row 1 is stored
+  // For each first row of the ring, the rows in screen order.
+  std::array<platform::ScreenRows, kLastScrollingRow> rowsInOrder_{};
   int row_ = 1;
   int column_ = 1;
   ColourState colours_{};
@@ -129,6 +132,7 @@ class Screen {
   };
   std::array<BlankTail, platform::kScreenRows> blankTails_{};
   std::uint64_t scrollCount_ = 0;
+  std::uint64_t bellCount_ = 0;
 };
 
 }  // namespace vemra

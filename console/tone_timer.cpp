@@ -76,11 +76,6 @@ void ToneTimer::waitForTone() {
   }
 }
 
-void ToneTimer::beep() {
-  waitForTone();
-  speaker_.bell();
-}
-
 void ToneTimer::silence() {
   speaker_.silence();
   toneEndsAt_ = {};

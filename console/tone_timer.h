@@ -22,8 +22,6 @@ class ToneTimer {
   void playTone(int frequency_hz, float ticks);
   // Waits until the sounding tone has ended.
   void waitForTone();
-  // Waits for the sounding tone, then sounds the bell.
-  void beep();
   // Stops a sounding tone at once.
   void silence();
   // When the last tone started ends; in the past when none sounds.

@@ -71,11 +71,6 @@ std::string shownFrom(const vemra::Screen& screen, int row, int column, std::siz
   return shown;
 }
 
-class SilentBell : public vemra::ScreenBell {
- public:
-  void ring() override {}
-};
-
 // Hands out the keys in turn, then the end of input, and checks the cursor at every show.
 class ScriptedKeyboard : public vemra::LineReaderPorts {
  public:
@@ -102,8 +97,6 @@ class ScriptedKeyboard : public vemra::LineReaderPorts {
     return key;
   }
 
-  void bell() override {}
-
   const std::vector<KeyEvent>& keys() const { return keys_; }
   std::size_t taken() const { return taken_; }
   std::size_t typed() const { return typed_; }
@@ -121,8 +114,7 @@ class ScriptedKeyboard : public vemra::LineReaderPorts {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  SilentBell bell;
-  vemra::Screen screen(bell);
+  vemra::Screen screen;
   const int startRow = input.ConsumeIntegralInRange(1, vemra::kLastScrollingRow);
   const int startColumn = input.ConsumeIntegralInRange(1, kColumns);
   screen.moveCursor(startRow, startColumn);

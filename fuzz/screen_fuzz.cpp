@@ -22,12 +22,6 @@ using vemra::fuzz::require;
 constexpr int kRows = vemra::platform::kScreenRows;
 constexpr int kColumns = vemra::platform::kScreenColumns;
 
-class CountingBell : public vemra::ScreenBell {
- public:
-  void ring() override { ++rings; }
-  int rings = 0;
-};
-
 bool sameCells(const Screen& a, const Screen& b) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -151,9 +145,8 @@ void clearScreen(Screen& screen) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  CountingBell bell;
   int bellsExpected = 0;
-  Screen screen(bell);
+  Screen screen;
   vemra::test_support::CellByCellScreen plain;
 
   while (input.remaining_bytes() > 0) {
@@ -208,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(screen.cursorRow() >= 1 && screen.cursorRow() <= kRows, "the cursor's row is 1 to 25");
     require(screen.cursorColumn() >= 1 && screen.cursorColumn() <= kColumns + 1,
             "the cursor's column is 1 to 81");
-    require(bell.rings == bellsExpected, "every code 7 printed rings the bell once");
+    require(screen.bellCount() == static_cast<std::uint64_t>(bellsExpected),
+            "every code 7 printed rings the bell once");
     require(screen.cells() == plain.cells && screen.cursorRow() == plain.row &&
                 screen.cursorColumn() == plain.column,
             "the screen shows the cells and cursor of the rules carried out cell by cell");

@@ -89,10 +89,8 @@ snd_pcm_t* openDefaultDevice(int descriptorsToLeave) {
 
 }  // namespace
 
-AlsaSpeaker::AlsaSpeaker(TerminalBell& terminalBell, int descriptorsToLeave)
-    : terminalBell_(terminalBell),
-      pcm_(openDefaultDevice(descriptorsToLeave)),
-      tones_(kSampleRate_hz, kAmplitude) {
+AlsaSpeaker::AlsaSpeaker(int descriptorsToLeave)
+    : pcm_(openDefaultDevice(descriptorsToLeave)), tones_(kSampleRate_hz, kAmplitude) {
   if (pcm_) {
     startPlayer();
   }
@@ -143,10 +141,6 @@ void AlsaSpeaker::silence() {
     dropRequested_ = true;
   }
   wake_.notify_one();
-}
-
-void AlsaSpeaker::bell() {
-  terminalBell_.bell();
 }
 
 bool AlsaSpeaker::writing() const {

@@ -25,9 +25,9 @@ class AlsaSpeaker final : public Speaker {
  public:
   static constexpr int kSampleRate_hz = 48000;
 
-  // The speaker's bell is the terminal's own: bell() rings `terminalBell`. The device is opened
-  // only where it leaves `descriptorsToLeave` (at most 8) descriptors free for the rest of the run.
-  explicit AlsaSpeaker(TerminalBell& terminalBell, int descriptorsToLeave = 0);
+  // The device is opened only where it leaves `descriptorsToLeave` (at most 8) descriptors free
+  // for the rest of the run.
+  explicit AlsaSpeaker(int descriptorsToLeave = 0);
   // Stops at once: what is queued or still in the device is dropped.
   ~AlsaSpeaker() override;
   AlsaSpeaker(const AlsaSpeaker&) = delete;
@@ -39,7 +39,6 @@ class AlsaSpeaker final : public Speaker {
 
   void play(int frequency_hz, std::chrono::nanoseconds length) override;
   void silence() override;
-  void bell() override;
 
   // Whether a sound device was opened; without one every tone is silent.
   bool hasDevice() const { return pcm_ != nullptr; }
@@ -57,7 +56,6 @@ class AlsaSpeaker final : public Speaker {
   void writeBlock(const std::stop_token& stop, std::span<const std::int16_t> block);
   void dropDeviceQueue();
 
-  TerminalBell& terminalBell_;
   std::unique_ptr<snd_pcm_t, PcmCloser> pcm_;
 
   mutable std::mutex mutex_;

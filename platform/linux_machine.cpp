@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -35,42 +34,6 @@ std::vector<std::string> copiesOf(std::span<const char* const> arguments) {
 
 }  // namespace
 
-KeyEvent RedrawingKeys::next(std::chrono::milliseconds wait) {
-  const auto end = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    redrawAfterTerminalChanges();
-    const bool hold = screen_.showsNotice();
-    if (!hold && !held_.empty()) {
-      KeyEvent event{KeyEventKind::Key, std::move(held_.front())};
-      held_.pop_front();
-      return event;
-    }
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    KeyEvent event = keys_.next(std::max(left, std::chrono::milliseconds(0)));
-    inputEnded_ = inputEnded_ || event.kind == KeyEventKind::InputEnded;
-    if (hold && event.kind == KeyEventKind::Key) {
-      if (held_.size() < kHeldKeys) {
-        held_.push_back(std::move(event.text));
-      }
-      event = {};
-    }
-    if (event.kind != KeyEventKind::None || std::chrono::steady_clock::now() >= end) {
-      return event;
-    }
-  }
-}
-
-// The wait on the keys has read the notice descriptor empty before the notices are taken here.
-void RedrawingKeys::redrawAfterTerminalChanges() {
-  const bool resized = TerminalSession::takeResizeNotice();
-  if (TerminalSession::takeContinueNotice()) {
-    screen_.repaint();
-  } else if (resized) {
-    screen_.redrawIfResized();
-  }
-}
-
 void LinuxMachineRelease::letGo() {
   speaker_.close();
   // Piped keys used up, say from a login script: the screen stays for a glance at the day, and
@@ -91,9 +54,9 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
       locks_(STDIN_FILENO),                  // the lock state of the keyboard
       // keys from standard input, read with the locks; a signal's notice wakes their wait
       ttyKeys_(STDIN_FILENO, locks_, TerminalSession::noticeFd()),
-      keys_(ttyKeys_, screen_),                      // redraws the screen while waiting for keys
-      speaker_(screen_, kDescriptorsAfterTheSound),  // rings the terminal's bell
-      files_(Drive::fromEnvironment()),              // the drive's files, for reading
+      keys_(ttyKeys_, screen_),             // redraws the screen while waiting for keys
+      speaker_(kDescriptorsAfterTheSound),  // the tones, beside the screen's bell
+      files_(Drive::fromEnvironment()),     // the drive's files, for reading
       release_(speaker_, screen_, keys_, session_, files_),  // let go of before leaving
       process_(copiesOf(argumentsAfterName(argc, argv)), release_) {
   screen_.keepLeavingBytesIn(session_);

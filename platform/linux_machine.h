@@ -2,17 +2,14 @@
 // built and wired together once for the program.
 #pragma once
 
-#include <chrono>
-#include <cstddef>
-#include <deque>
 #include <span>
-#include <string>
 
 #include "platform/alsa_speaker.h"
 #include "platform/keyboard_locks.h"
 #include "platform/linux_files.h"
 #include "platform/linux_process.h"
 #include "platform/ports.h"
+#include "platform/redrawing_keys.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_session.h"
@@ -22,31 +19,6 @@ namespace vemra::platform {
 
 // The program's arguments after its own name, as main was handed them.
 std::span<const char* const> argumentsAfterName(int argc, char** argv);
-
-// Keys from the terminal; a change of the terminal's size, or the return from a stop, wakes the
-// wait and redraws the screen, and the wait goes on for the rest of its time. While the notice of
-// a too small terminal stands in place of the screen, keys are held back in the order they came,
-// up to kHeldKeys, and taken once the screen shows again; the end of the input is not held.
-class RedrawingKeys final : public KeySource {
- public:
-  // The PC's type-ahead buffer holds 15 keys.
-  static constexpr std::size_t kHeldKeys = 15;
-
-  RedrawingKeys(KeySource& keys, TerminalScreen& screen) : keys_(keys), screen_(screen) {}
-
-  KeyEvent next(std::chrono::milliseconds wait) override;
-
-  // Whether the input came to its end (as opposed to a key that ended the program).
-  bool inputEnded() const { return inputEnded_; }
-
- private:
-  void redrawAfterTerminalChanges();
-
-  KeySource& keys_;
-  TerminalScreen& screen_;
-  std::deque<std::string> held_;
-  bool inputEnded_ = false;
-};
 
 // Lets go of the machine before the process is left: the sound device closed, the screen
 // released (the cursor below it when the input came to its end), the terminal's modes and signals
@@ -82,7 +54,8 @@ class LinuxMachine {
   DriveFiles& files() { return files_; }
 
  private:
-  // In the order of taking over: the session's signal handlers come before the screen draws.
+  // In the order of taking over: the session's signal handlers come before the screen draws. The
+  // screen rings the terminal's bell; the speaker sounds the tones beside it.
   TerminalSession session_;
   TerminalScreen screen_;
   TerminalKeyboardLocks locks_;

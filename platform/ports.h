@@ -18,49 +18,43 @@ namespace vemra::platform {
 
 enum class CursorMark { Hidden, Underline, Block };
 
-// The screen's rows but the last scroll as a ring: screen row `row` (from 0) is stored at this
-// index when the ring's first row is stored at `firstStored`. The last row is never moved.
-constexpr int storedRowIndex(int row, int firstStored) {
-  constexpr int kRingRows = kScreenRows - 1;
-  if (row == kRingRows) {
-    return row;
+// The screen's rows in screen order, from the top.
+using ScreenRows = std::array<const CellRow*, kScreenRows>;
+
+// The rows of a grid that holds them in screen order.
+constexpr ScreenRows rowsOf(const CellGrid& grid) {
+  ScreenRows rows{};
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    rows[row] = &grid[row];
   }
-  const int index = firstStored + row;
-  return index < kRingRows ? index : index - kRingRows;
+  return rows;
 }
 
 // What the screen shows right now. Rows and columns count from 1; the column is 1 to 81, where 81
 // means the last character went into column 80 and the move to the next row is still pending.
 struct ScreenView {
-  const CellGrid& storedRows;  // in the order of storedRowIndex(), not of the screen
-  int firstStoredRow;
+  const ScreenRows& rows;
   int cursorRow;
   int cursorColumn;
   CursorMark cursorMark;
   std::uint8_t border;
 
   // Screen row `row`, counted from 0.
-  const CellRow& row(int row) const { return storedRows[storedRowIndex(row, firstStoredRow)]; }
+  const CellRow& row(int row) const { return *rows[static_cast<std::size_t>(row)]; }
 };
 
 // Shows the screen on the terminal.
 class ScreenSink {
  public:
   virtual ~ScreenSink() = default;
-  // Whether the next change is to reach changed(); ask it at every change. A sink that looks at
-  // changes only every so often passes the others over (passOver()), which costs no call: the
-  // count is kept here, in the interface, so that the caller steps it without a virtual call.
-  bool takesChange() {
-    if (changesToPassOver_ == 0) {
-      return true;
-    }
-    --changesToPassOver_;
-    return false;
-  }
-  // The cells, the cursor or the border changed. Cheap: the sink shows the change within a frame.
+  // The cells, the cursor or the border changed: the sink shows the change within a frame. Not
+  // every change need be told: one told shows every change before it.
   virtual void changed(const ScreenView& view) = 0;
-  // Everything changed so far is on the terminal when this returns.
+  // Everything changed so far is on the terminal when this returns, and a bell asked for rings.
   virtual void flush(const ScreenView& view) = 0;
+  // Rings the terminal's bell with the next frame drawn, or at the next flush: the bells asked
+  // for until then ring once.
+  virtual void bell() = 0;
   // The program waits for a key with `view` drawn whole, flushed already: called once for each
   // wait, which a key ends. For a poll in a loop that is the wait's second poll, after the loop's
   // first turn found no key and drew the rest of its screen; for the line reader, its first wait.
@@ -71,14 +65,6 @@ class ScreenSink {
   virtual std::optional<std::chrono::steady_clock::time_point> nextRedraw() const {
     return std::nullopt;
   }
-
- protected:
-  // The next `count` changes need not reach changed(): the sink shows them with a later change
-  // it takes, or with a flush.
-  void passOver(int count) { changesToPassOver_ = count; }
-
- private:
-  int changesToPassOver_ = 0;
 };
 
 enum class KeyEventKind {
@@ -90,13 +76,6 @@ enum class KeyEventKind {
 struct KeyEvent {
   KeyEventKind kind = KeyEventKind::None;
   std::string text;
-};
-
-// The terminal's own bell.
-class TerminalBell {
- public:
-  virtual ~TerminalBell() = default;
-  virtual void bell() = 0;
 };
 
 // The keyboard's type-ahead buffer.
@@ -114,7 +93,7 @@ class KeyboardLocks {
   virtual void set(std::uint8_t lockByte) = 0;
 };
 
-// The speaker: square-wave tones that go on sounding after the call returns, and the bell.
+// The speaker: square-wave tones that go on sounding after the call returns.
 class Speaker {
  public:
   virtual ~Speaker() = default;
@@ -122,8 +101,6 @@ class Speaker {
   virtual void play(int frequency_hz, std::chrono::nanoseconds length) = 0;
   // Stops whatever sounds or is queued, at once.
   virtual void silence() = 0;
-  // The short beep of the bell.
-  virtual void bell() = 0;
 };
 
 // The local wall-clock time, to the hundredth of a second.

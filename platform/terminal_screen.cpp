@@ -153,14 +153,9 @@ void TerminalScreen::takeChanges(const ScreenView& view) {
 }
 
 void TerminalScreen::changed(const ScreenView& view) {
-  // Called several times for every record of a long file: the frame clock is looked at on the
-  // first change after a drawing and then only every few changes, and the screen is copied only
-  // when a frame is due. Such changes come microseconds apart, and every wait for a key flushes.
-  if (released_) {
-    return;
-  }
-  passOver(kChangesPerClockLook - 1);
-  if (frameClockNow() - lastFrame_ < kFrame) {
+  // Called many times during a long listing: the screen is copied only when a frame is due. Such
+  // changes come microseconds apart, and every wait for a key flushes.
+  if (released_ || frameClockNow() - lastFrame_ < kFrame) {
     return;
   }
   take(view);
@@ -169,6 +164,7 @@ void TerminalScreen::changed(const ScreenView& view) {
   if (!writer_ || writer_->needsDrawing(*latest_, undrawn_)) {
     render();
   }
+  ringBellAsked();
 }
 
 void TerminalScreen::flush(const ScreenView& view) {
@@ -179,11 +175,11 @@ void TerminalScreen::flush(const ScreenView& view) {
   if (writer_ && writer_->needsDrawing(*latest_, undrawn_)) {
     render();
   }
+  ringBellAsked();
 }
 
 void TerminalScreen::render() {
   lastFrame_ = frameClockNow();
-  passOver(0);
   if (writer_) {
     // A signal's handler comes after the drawing, once the leaving bytes fit what it drew.
     const SignalsHeldForDrawing signalsWait;
@@ -225,7 +221,12 @@ std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedra
 }
 
 void TerminalScreen::bell() {
-  if (writer_ && !released_) {
+  bellAsked_ = writer_ && !released_;
+}
+
+void TerminalScreen::ringBellAsked() {
+  if (bellAsked_) {
+    bellAsked_ = false;
     writer_->ringBell();
   }
 }

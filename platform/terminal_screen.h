@@ -35,7 +35,7 @@ namespace vemra::platform {
 // character set (text_report.h): written at the end to an output that is no terminal, and at each
 // wait for a key to a terminal that cannot place its cursor. Such a TERM is named in one line on
 // standard error at the start, one without a description at the end.
-class TerminalScreen final : public ScreenSink, public TerminalBell {
+class TerminalScreen final : public ScreenSink {
  public:
   using SteadyClock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kFrame{20};
@@ -52,10 +52,8 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // Draws when a frame's time has passed since the last drawing. The clock is looked at on the
-  // first change after a drawing and then on every kChangesPerClockLook-th (the others are passed
-  // over, see takesChange()); a change not drawn then is drawn by a later change that finds a
-  // frame due, or by the next flush.
+  // Draws when a frame's time has passed since the last drawing; a change not drawn then is drawn
+  // by a later change that finds a frame due, or by the next flush.
   void changed(const ScreenView& view) override;
   void flush(const ScreenView& view) override;
   // On a terminal that cannot place its cursor, writes the text report there.
@@ -73,7 +71,8 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   // A flush from then on draws it.
   std::optional<SteadyClock::time_point> nextRedraw() const override;
 
-  // The terminal's bell; nothing without a terminal.
+  // The terminal's bell, rung after the next frame drawn or at the next flush, once however often
+  // it was asked for; nothing without a terminal.
   void bell() override;
 
   using Ending = ScreenEnding;
@@ -106,6 +105,7 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   void takeWhole(const ScreenView& view);
   void takeChanges(const ScreenView& view);
   void render();
+  void ringBellAsked();
   void reportTo(int fd);
   void holdLeavingBytes(const std::string& bytes);
 
@@ -123,7 +123,7 @@ class TerminalScreen final : public ScreenSink, public TerminalBell {
   bool reportsEachWait_ = false;
   bool reportedAtWait_ = false;
   std::chrono::nanoseconds lastFrame_{};
-  static constexpr int kChangesPerClockLook = 32;
+  bool bellAsked_ = false;
   bool released_ = false;
   LeavingBytesHolder* leavingBytesHolder_ = nullptr;
   std::string leavingBytesHeld_;

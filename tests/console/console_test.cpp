@@ -39,32 +39,40 @@ class FirstCellRecorder final : public platform::ScreenSink {
   void flush(const platform::ScreenView& view) override {
     shownFirstCells.push_back(view.row(0)[0].glyph);
   }
+  void bell() override {}
   std::vector<std::uint8_t> shownFirstCells;
 };
 
-// A sink that takes one change in three, and keeps the glyph left of the cursor at each.
-class EveryThirdChange final : public platform::ScreenSink {
+// A sink that keeps the glyph left of the cursor at each change it is told of.
+class ChangeRecorder final : public platform::ScreenSink {
  public:
   void changed(const platform::ScreenView& view) override {
-    glyphsSeen.push_back(view.row(view.cursorRow - 1)[view.cursorColumn - 2].glyph);
-    passOver(2);
+    glyphsSeen.push_back(
+        static_cast<char>(view.row(view.cursorRow - 1)[view.cursorColumn - 2].glyph));
   }
   void flush(const platform::ScreenView&) override {}
+  void bell() override {}
   std::string glyphsSeen;
 };
 
-TEST_F(ConsoleTest, ChangesTheSinkPassesOverDoNotReachItAndTheNextItTakesShowsThemAll) {
-  EveryThirdChange sink;
-  Console passing{ConsolePorts{sink, machine.keys, machine.locks, machine.speaker, machine.clock,
-                               machine.process, machine.files}};
-  for (const char* item : {"a", "b", "c", "d", "e", "f", "g"}) {
-    passing.printItem(item, PrintSeparator::Stay);
+// The sink is told of the first change after a flush, then of one in every 32: each item below
+// is one change, and a cursor move counts as one too.
+TEST_F(ConsoleTest, TheSinkIsToldOfTheFirstChangeAfterAFlushThenOfOneIn32) {
+  ChangeRecorder sink;
+  Console paced{ConsolePorts{sink, machine.keys, machine.locks, machine.speaker, machine.clock,
+                             machine.process, machine.files}};
+  static_assert(ChangePacing::kChangesPerTelling == 32);
+  const std::string items = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
+  for (const char item : items) {
+    paced.printItem(std::string(1, item), PrintSeparator::Stay);
   }
-  EXPECT_EQ(sink.glyphsSeen, "adg");
-  passing.moveCursor(1, 3);
-  passing.moveCursor(1, 4);
-  passing.printItem("z", PrintSeparator::Stay);
-  EXPECT_EQ(sink.glyphsSeen, "adgz") << "cursor moves count as changes";
+  EXPECT_EQ(sink.glyphsSeen, "aG");
+  paced.moveCursor(2, 5);
+  paced.printItem("z", PrintSeparator::Stay);
+  EXPECT_EQ(sink.glyphsSeen, "aG ") << "the move is the 65th change";
+  paced.pollKey();
+  paced.printItem("y", PrintSeparator::Stay);
+  EXPECT_EQ(sink.glyphsSeen, "aG y");
 }
 
 TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
@@ -77,12 +85,21 @@ TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
   EXPECT_EQ(recorder.shownFirstCells, (std::vector<std::uint8_t>{'T', ' '}));
 }
 
-TEST_F(ConsoleTest, ABorderColourReachesTheScreenAtOnce) {
-  for (const int border : {1, 12, 0}) {
+// A border given counts as a change of the screen, even the border in force; colours alone do
+// not change what the screen shows.
+TEST_F(ConsoleTest, ABorderColourIsAChangeOfTheScreen) {
+  for (const int border : {1, 12, 12, 0}) {
+    console.pollKey();
+    const int changesBefore = machine.screen.changes;
     console.setColor(std::nullopt, std::nullopt, border);
+    EXPECT_EQ(machine.screen.changes, changesBefore + 1);
     EXPECT_EQ(machine.screen.border, border);
   }
+  console.pollKey();
+  const int changesBefore = machine.screen.changes;
   console.setColor(14, 1);
+  EXPECT_EQ(machine.screen.changes, changesBefore);
+  console.pollKey();
   EXPECT_EQ(machine.screen.border, 0) << "colours without a border keep the border";
 }
 
@@ -121,6 +138,7 @@ TEST_F(ConsoleTest, SetColorTakesEachNewValueAndRefusesAnyOutOfRange) {
     EXPECT_EQ(colours.foreground, c.after.foreground);
     EXPECT_EQ(colours.background, c.after.background);
     EXPECT_EQ(colours.border, c.after.border);
+    console.pollKey();
     EXPECT_EQ(machine.screen.border, c.after.border) << "the sink shows the border in force";
     console.moveCursor(1, 1);
     console.printItem("x", PrintSeparator::Stay);
@@ -193,22 +211,58 @@ TEST_F(ConsoleTest, ReadLineEndsWithEnterAndCtrlCEndsTheProgramDiscardingTheWait
   EXPECT_TRUE(machine.keys.queue.empty());
 }
 
-// A refused key rings the bell; the cursor mark of the line being read stays shown while the
-// next key is awaited.
-TEST_F(ConsoleTest, ReadLineKeepsItsCursorMarkShownAfterTheBell) {
+// A refused key rings the bell before the next key is awaited, after the tone still sounding;
+// the cursor mark of the line being read stays shown meanwhile.
+TEST_F(ConsoleTest, ReadLineRingsBeforeTheNextWaitAndKeepsItsCursorMarkShown) {
+  console.playTone(1000, 2.0F);
+  const auto toneEnd = machine.clock.monotonic + ToneTimer::toneLength(2.0F);
   machine.keys.type("a");
   machine.keys.type(platform::scan::extendedKey(platform::scan::kUp));
   std::optional<platform::CursorMark> markWhileWaiting;
+  std::size_t bellsWhileWaiting = 0;
+  int flushesWhileWaiting = 0;
   machine.keys.onEmpty = [&] {
     if (!markWhileWaiting) {
       markWhileWaiting = machine.screen.lastMark;
+      bellsWhileWaiting = machine.screen.bells.size();
+      flushesWhileWaiting = machine.screen.flushes;
       machine.keys.type("\r");
     }
   };
   EXPECT_EQ(console.readLine(), "a");
-  EXPECT_EQ(machine.speaker.bells.size(), 1U);
+  EXPECT_EQ(bellsWhileWaiting, 1U);
+  ASSERT_EQ(machine.screen.bells.size(), 1U);
+  EXPECT_EQ(machine.screen.bells[0], toneEnd);
   EXPECT_EQ(markWhileWaiting, platform::CursorMark::Underline);
   EXPECT_EQ(machine.screen.lastMark, platform::CursorMark::Hidden);
+  EXPECT_GT(flushesWhileWaiting, 0);
+}
+
+// A printed code 7 rings as beep does, after the tone still sounding, and shows what was printed
+// before the wait; however many a text holds, the sink is asked for one bell. beep() itself is
+// flushed at once, bell and all.
+TEST_F(ConsoleTest, PrintedBellsRingOnceAfterTheSoundingTone) {
+  test_support::MemoryScreen& screen = machine.screen;
+  console.printItem("A" + std::string(20000, '\a') + "B", PrintSeparator::Stay);
+  ASSERT_EQ(screen.bells.size(), 1U);
+  EXPECT_EQ(screen.bells[0], machine.clock.monotonic) << "nothing sounded: at once";
+  EXPECT_EQ(console.screen().cellAt(1, 2).glyph, 'B');
+
+  console.playTone(1000, 2.0F);
+  const auto toneEnd = machine.clock.monotonic + ToneTimer::toneLength(2.0F);
+  const int flushesBefore = screen.flushes;
+  console.printItem("\a\a", PrintSeparator::Stay);
+  ASSERT_EQ(screen.bells.size(), 2U);
+  EXPECT_EQ(screen.bells[1], toneEnd);
+  EXPECT_EQ(screen.flushes, flushesBefore + 1) << "shown before the wait";
+
+  console.printItem("no bell", PrintSeparator::Stay);
+  EXPECT_EQ(screen.bells.size(), 2U);
+
+  const int flushesBeforeBeep = screen.flushes;
+  console.beep();
+  EXPECT_EQ(screen.bells.size(), 3U);
+  EXPECT_EQ(screen.flushes, flushesBeforeBeep + 2) << "what was printed, then the bell";
 }
 
 TEST_F(ConsoleTest, RunProgramOfAMissingFileFailsAndLeavesTheScreenAlone) {

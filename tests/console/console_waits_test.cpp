@@ -88,6 +88,7 @@ class ArrivingKeys final : public platform::KeySource {
 class BlinkingSink final : public platform::ScreenSink {
  public:
   void changed(const platform::ScreenView&) override {}
+  void bell() override {}
   void flush(const platform::ScreenView&) override {
     ++flushes;
     if (redrawAt && clock != nullptr && clock->monotonicNow() >= *redrawAt) {
@@ -108,7 +109,6 @@ class SilentSpeaker final : public platform::Speaker {
  public:
   void play(int, std::chrono::nanoseconds) override {}
   void silence() override {}
-  void bell() override {}
 };
 
 class ConsoleWaitsTest : public ::testing::Test {

@@ -33,7 +33,7 @@ class LineReaderTest : public ::testing::Test {
  protected:
   LineReaderTest() { keys.endWhenEmpty = true; }
 
-  // Records what the line reader shows, rings and waits for.
+  // Records what the line reader shows and waits for.
   class RecordingPorts final : public LineReaderPorts {
    public:
     explicit RecordingPorts(LineReaderTest& test) : test_(test) {}
@@ -45,7 +45,6 @@ class LineReaderTest : public ::testing::Test {
       test_.waitsWithScreenShown.push_back(test_.isShownAsItIs());
       return test_.keys.next(std::chrono::milliseconds(500));
     }
-    void bell() override { ++test_.bells; }
 
    private:
     LineReaderTest& test_;
@@ -80,15 +79,10 @@ class LineReaderTest : public ::testing::Test {
     EXPECT_EQ(screen.cursorColumn(), column);
   }
 
-  // A code 7 is never typed into the line; the screen's own bell stays unused.
-  struct UnusedBell final : ScreenBell {
-    void ring() override { ADD_FAILURE() << "the screen rang its bell"; }
-  } screenBell;
-  Screen screen{screenBell};
+  Screen screen;
   test_support::ScriptedKeys keys;
   std::vector<ShownScreen> shown;
   std::vector<bool> waitsWithScreenShown;
-  int bells = 0;
 };
 
 TEST_F(LineReaderTest, EnterAtOnceGivesEmptyTextAndColumnOneOfTheNextRow) {
@@ -167,11 +161,11 @@ TEST_F(LineReaderTest, EditingKeysChangeTheLineAndItsEcho) {
     SCOPED_TRACE(c.name);
     screen.clearScreen();
     screen.moveCursor(5, 40);
-    bells = 0;
+    const std::uint64_t bellsBefore = screen.bellCount();
     type(c.keys);
     type({kEnter});
     EXPECT_EQ(read(), c.line);
-    EXPECT_EQ(bells, c.bells);
+    EXPECT_EQ(screen.bellCount() - bellsBefore, static_cast<std::uint64_t>(c.bells));
     EXPECT_EQ(rowText(5, 40, 49), c.line + std::string(10 - c.line.size(), ' '));
     expectCursor(6, 1);
   }
@@ -203,13 +197,14 @@ TEST_F(LineReaderTest, InsertModeShowsABlockMarkAndOverwriteAnUnderline) {
 
 TEST_F(LineReaderTest, HoldsAtMost255CharactersAndRefusesMoreWithTheBell) {
   screen.moveCursor(1, 1);
+  const std::uint64_t bellsBefore = screen.bellCount();
   keys.typeEach(std::string(255, 'k'));
   keys.typeEach("xy");
   type({scan::extendedKey(scan::kHome), "o", scan::extendedKey(scan::kInsert), "i", kEnter});
   const std::optional<std::string> line = read();
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(*line, "o" + std::string(254, 'k'));
-  EXPECT_EQ(bells, 3);  // x, y, and the insert at full length
+  EXPECT_EQ(screen.bellCount() - bellsBefore, 3U);  // x, y, and the insert at full length
   EXPECT_EQ(rowText(4, 1, 16), std::string(15, 'k') + " ");
 }
 

@@ -16,15 +16,9 @@ namespace {
 
 using platform::Cell;
 
-struct CountingBell final : ScreenBell {
-  void ring() override { ++rings; }
-  int rings = 0;
-};
-
 class ScreenTest : public ::testing::Test {
  protected:
-  CountingBell bell;
-  Screen screen{bell};
+  Screen screen;
 
   // The glyphs of a row from `first` to `last`, as text.
   std::string rowText(int row, int first = 1, int last = 80) const {
@@ -387,6 +381,29 @@ TEST_F(ScreenTest, LineEndOnRow24ScrollsRows1To24AndLeavesRow25) {
   EXPECT_EQ(screen.scrollCount(), 1U);
 }
 
+// The rows a view carries are in screen order after any number of scrolls, the ring of rows 1 to
+// 24 turned all the way round and more; a copy of the screen carries its own.
+TEST_F(ScreenTest, TheRowsInScreenOrderFollowTheScrolls) {
+  fillRowsWithLetters();
+  for (int scrolls = 0; scrolls <= 30; ++scrolls) {
+    SCOPED_TRACE(testing::Message() << scrolls << " scrolls");
+    const platform::ScreenRows& rows = screen.rowsInOrder();
+    for (int row = 1; row <= 24; ++row) {
+      const int shown = row + scrolls;
+      const char letter = shown <= 24 ? static_cast<char>('A' + shown - 1) : ' ';
+      ASSERT_EQ((*rows[static_cast<std::size_t>(row - 1)])[0].glyph, letter) << "row " << row;
+    }
+    ASSERT_EQ((*rows[24])[79].glyph, 'Y');
+    screen.moveCursor(24, 1);
+    screen.lineEnd();
+  }
+  Screen copy = screen;
+  copy.moveCursor(1, 1);
+  copy.printItem("copy", PrintSeparator::Stay);
+  EXPECT_EQ((*copy.rowsInOrder()[0])[0].glyph, 'c');
+  EXPECT_EQ((*screen.rowsInOrder()[0])[0].glyph, ' ');
+}
+
 TEST_F(ScreenTest, LineEndOnRow25ScrollsRows1To24AndPutsTheCursorOnRow24) {
   fillRowsWithLetters();
   screen.moveCursor(25, 10);
@@ -450,7 +467,7 @@ TEST_F(ScreenTest, TabFromColumn81WrapsAndStopsAtColumn9) {
 TEST_F(ScreenTest, BellCodeRingsAndWritesNothing) {
   screen.moveCursor(2, 5);
   screen.printItem("a\ab\a", PrintSeparator::Stay);
-  EXPECT_EQ(bell.rings, 2);
+  EXPECT_EQ(screen.bellCount(), 2U);
   EXPECT_EQ(rowText(2, 5, 7), "ab ");
   expectCursor(2, 7);
 }
@@ -586,7 +603,7 @@ TEST_F(ScreenTest, OtherControlCodesShowAsTheirGlyphs) {
   screen.printItem(codes, PrintSeparator::Stay);
   EXPECT_EQ(rowText(1, 1, 7), codes);
   expectCursor(1, 8);
-  EXPECT_EQ(bell.rings, 0);
+  EXPECT_EQ(screen.bellCount(), 0U);
 }
 
 TEST_F(ScreenTest, WriteGlyphWritesEveryCodeAsAGlyph) {
@@ -594,7 +611,7 @@ TEST_F(ScreenTest, WriteGlyphWritesEveryCodeAsAGlyph) {
   screen.writeGlyph(10);
   screen.writeGlyph(251);
   EXPECT_EQ(rowText(1, 1, 3), "\x07\x0a\xfb");
-  EXPECT_EQ(bell.rings, 0);
+  EXPECT_EQ(screen.bellCount(), 0U);
   expectCursor(1, 4);
 }
 
@@ -703,8 +720,7 @@ TEST(ScreenAgainstCellByCell, EveryOperationGivesTheSameCellsAndCursor) {
         }
       }
     };
-    CountingBell bell;
-    Screen screen{bell};
+    Screen screen;
     test_support::CellByCellScreen plain;
     for (int step = 0; step < 400; ++step) {
       std::string what;
@@ -772,7 +788,8 @@ TEST(ScreenAgainstCellByCell, EveryOperationGivesTheSameCellsAndCursor) {
           << "seed " << seed << ", step " << step << ": " << what;
       ASSERT_EQ(screen.cursorColumn(), plain.column)
           << "seed " << seed << ", step " << step << ": " << what;
-      ASSERT_EQ(bell.rings, plain.rings) << "seed " << seed << ", step " << step << ": " << what;
+      ASSERT_EQ(screen.bellCount(), static_cast<std::uint64_t>(plain.rings))
+          << "seed " << seed << ", step " << step << ": " << what;
     }
   }
 }

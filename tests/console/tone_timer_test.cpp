@@ -70,7 +70,7 @@ TEST_F(ToneTimerTest, TheWaitCoversOnlyWhatIsLeftOfTheSoundingTone) {
 // The speaker queues a tone behind one still sounding, or starts it at once when none is. A wait
 // for the first tone that ends early leaves it sounding: the second ends its own length after the
 // first. One that ends late finds the speaker quiet: the second ends its length after the late
-// start. The bell waits for the second tone's end either way.
+// start. The wait for the tone ends at the second tone's end either way.
 TEST_F(ToneTimerTest, TheNextToneEndsWhereTheSpeakerEndsItAfterAnEarlyOrLateWake) {
   for (const nanoseconds offset : {nanoseconds(-2ms), nanoseconds(3ms)}) {
     SCOPED_TRACE(testing::Message() << "the wait ends " << milliseconds(offset) << " ms off");
@@ -81,12 +81,10 @@ TEST_F(ToneTimerTest, TheNextToneEndsWhereTheSpeakerEndsItAfterAnEarlyOrLateWake
     clock.wakeOffset = offset;
     timer.playTone(1000, 2.0F);
     clock.wakeOffset = 0ns;
-    timer.beep();
+    timer.waitForTone();
     ASSERT_EQ(speaker.tones.size(), 2U);
-    ASSERT_EQ(speaker.bells.size(), 1U);
     const nanoseconds secondStarts = speaker.tones[0].length + std::max(offset, 0ns);
-    EXPECT_EQ(speaker.bells[0] - speaker.tones[0].startedAt,
-              secondStarts + speaker.tones[1].length);
+    EXPECT_EQ(clock.monotonic - speaker.tones[0].startedAt, secondStarts + speaker.tones[1].length);
   }
 }
 
@@ -118,16 +116,15 @@ TEST_F(ToneTimerTest, DurationThatRoundsToNoCountDoesNothing) {
 
 TEST_F(ToneTimerTest, ZeroHertzIsASilentPauseThatIsWaitedFor) {
   timer.playTone(0, 1.0F);
-  timer.beep();
+  timer.waitForTone();
   ASSERT_EQ(speaker.tones.size(), 1U);
   EXPECT_EQ(speaker.tones[0].frequency_hz, 0);
-  ASSERT_EQ(speaker.bells.size(), 1U);
-  EXPECT_EQ(speaker.bells[0] - speaker.tones[0].startedAt, periods(33));
+  EXPECT_EQ(clock.monotonic - speaker.tones[0].startedAt, periods(33));
 }
 
-TEST_F(ToneTimerTest, BeepRingsAtOnceWhenNothingSounds) {
-  timer.beep();
-  ASSERT_EQ(speaker.bells.size(), 1U);
+TEST_F(ToneTimerTest, WaitingForATonePassesAtOnceWhenNothingSounds) {
+  timer.waitForTone();
+  EXPECT_TRUE(clock.sleeps.empty());
   EXPECT_EQ(sinceStart(), 0ns);
 }
 

@@ -165,16 +165,21 @@ std::size_t toneBoundary(std::span<const std::int16_t> samples) {
   return signChanges[bestSplit];
 }
 
-// A BEL that ends an operating system command (ESC ] ... BEL), such as the reset of the cursor's
-// colour, rings nothing.
-bool containsBell(std::string_view bytes) {
+// The BELs that ring the bell. One that ends an operating system command (ESC ] ... BEL), such as
+// the reset of the cursor's colour, rings nothing.
+int bellsRung(std::string_view bytes) {
+  int bells = 0;
   for (std::size_t at = 0; (at = bytes.find('\a', at)) != std::string_view::npos; ++at) {
     const std::size_t command = bytes.rfind("\x1b]", at);
     if (command == std::string_view::npos || bytes.find_first_of("\a\x1b", command + 2) < at) {
-      return true;
+      ++bells;
     }
   }
-  return false;
+  return bells;
+}
+
+bool containsBell(std::string_view bytes) {
+  return bellsRung(bytes) > 0;
 }
 
 class EndToEndSound : public VemraTest {
@@ -251,6 +256,33 @@ TEST_F(EndToEndSound, MissingDataScreenRingsTheTerminalBellAndPlaysNoTone) {
               kFrequencyTolerance_hz);
   EXPECT_NEAR(peakFrequency_hz(sound.subspan(boundary), recording.sampleRate_hz), 4000,
               kFrequencyTolerance_hz);
+}
+
+// A note of nothing but code 7 rings the bell as printed code 7 does, but the terminal's bell
+// once for the note, not once a byte: also on a terminal too small for the screen, where the note
+// is listed unseen.
+TEST_F(EndToEndSound, ANoteFullOfBellsRingsTheTerminalOnce) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  for (const Size size : {Size{25, 80}, Size{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << size.columns << "x" << size.rows);
+    workspace.writeAppointments({"05-15-90," + std::string(20000, '\a')});
+    LaunchOptions launchOptions = options();
+    launchOptions.rows = size.rows;
+    launchOptions.columns = size.columns;
+    auto terminal = launch(launchOptions);
+    if (size.rows < ProgramOnPty::kRows) {
+      terminal->pumpFor(1s);  // the listing and the menu, behind the notice
+      terminal->resize(ProgramOnPty::kRows, ProgramOnPty::kColumns);
+    }
+    ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+    terminal->pumpFor(200ms);
+    EXPECT_EQ(bellsRung(terminal->rawOutput()), 1);
+    terminal->send("1");
+    ASSERT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  }
 }
 
 struct UnopenableDevice {

@@ -61,11 +61,6 @@ class AlsaConfigHome {
   std::optional<std::string> savedHome_;
 };
 
-struct CountingBell final : TerminalBell {
-  void bell() override { ++rings; }
-  int rings = 0;
-};
-
 template <typename Action>
 Clock::duration timed(Action action) {
   auto start = Clock::now();
@@ -74,32 +69,26 @@ Clock::duration timed(Action action) {
 }
 
 TEST(AlsaSpeaker, NeverHangsWhetherOrNotASoundDeviceOpens) {
-  CountingBell terminalBell;
   auto elapsed = timed([&] {
-    AlsaSpeaker speaker(terminalBell);
+    AlsaSpeaker speaker;
     speaker.play(0, 200ms);  // a silent pause, so that a real device stays quiet
     speaker.play(0, 10s);
     speaker.silence();
     speaker.play(0, 10s);
-    speaker.bell();
   });  // destroyed with ten seconds still queued
   EXPECT_LT(elapsed, 2s);
-  EXPECT_EQ(terminalBell.rings, 1);
 }
 
 TEST(AlsaSpeaker, FallsBackToSilenceWhenNoDeviceOpens) {
   AlsaConfigHome home("pcm.!default { type hw card 99 }\n");
-  CountingBell terminalBell;
   auto elapsed = timed([&] {
-    AlsaSpeaker speaker(terminalBell);
+    AlsaSpeaker speaker;
     EXPECT_FALSE(speaker.hasDevice());
     speaker.play(3500, 1s);
     EXPECT_FALSE(speaker.writing());
     speaker.silence();
-    speaker.bell();
   });
   EXPECT_LT(elapsed, 1s) << "a silent speaker must not wait for its tones";
-  EXPECT_EQ(terminalBell.rings, 1);
 }
 
 // Writes the ALSA configuration of a device that records to `wav` into `home`'s .asoundrc.
@@ -253,12 +242,11 @@ bool writtenWithin(const AlsaSpeaker& speaker, Clock::duration limit) {
 }
 
 TEST(AlsaSpeaker, SilenceDropsTheQueuedToneAndTheNextOneFollows) {
-  CountingBell terminalBell;
   AlsaConfigHome home("");
   std::filesystem::path wav = home.path() / "silenced.wav";
   recordDefaultDeviceTo(home, wav);
   {
-    AlsaSpeaker speaker(terminalBell);
+    AlsaSpeaker speaker;
     ASSERT_TRUE(speaker.hasDevice());
     speaker.play(440, 60s);
     speaker.silence();
@@ -278,11 +266,10 @@ TEST(AlsaSpeaker, SilenceDropsTheQueuedToneAndTheNextOneFollows) {
 }
 
 TEST(AlsaSpeaker, ClosingWithAMinuteQueuedReturnsPromptly) {
-  CountingBell terminalBell;
   AlsaConfigHome home("");
   recordDefaultDeviceTo(home, home.path() / "closed.wav");
   auto elapsed = timed([&] {
-    AlsaSpeaker speaker(terminalBell);
+    AlsaSpeaker speaker;
     ASSERT_TRUE(speaker.hasDevice());
     speaker.play(440, 60s);
   });
@@ -290,13 +277,12 @@ TEST(AlsaSpeaker, ClosingWithAMinuteQueuedReturnsPromptly) {
 }
 
 TEST(AlsaSpeaker, PlaysTheStartUpTonesBackToBackOnTheSoundDevice) {
-  CountingBell terminalBell;
   AlsaConfigHome home("");
   std::filesystem::path wav = home.path() / "tones.wav";
   recordDefaultDeviceTo(home, wav);
 
   {
-    AlsaSpeaker speaker(terminalBell);
+    AlsaSpeaker speaker;
     ASSERT_TRUE(speaker.hasDevice()) << "the file device did not open";
     speaker.play(3500, kFirstToneLength);
     speaker.play(4000, kSecondToneLength);

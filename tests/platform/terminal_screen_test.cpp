@@ -31,18 +31,26 @@ using test_support::CursorPosition;
 using test_support::toUtf8;
 using test_support::WatchedPty;
 
-// A screen as the Console hands it over.
+// A screen as the Console hands it over: rows in screen order, each of them one of the grid's,
+// in an order that turns as the Console's rows do when they scroll.
 struct PcScreen {
   CellGrid cells{};
-  int firstStoredRow = 0;
+  std::array<std::size_t, kScreenRows> order = [] {
+    std::array<std::size_t, kScreenRows> rows{};
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      rows[row] = row;
+    }
+    return rows;
+  }();
   int cursorRow = 1;
   int cursorColumn = 1;
   CursorMark mark = CursorMark::Hidden;
   std::uint8_t border = 0;
+  mutable ScreenRows rows{};
 
-  // At screen row `row` (from 1), wherever the ring of rows stores it.
+  // At screen row `row` (from 1).
   void write(int row, int column, std::string_view bytes, std::uint8_t attribute = 0x07) {
-    CellRow& stored = cells[static_cast<std::size_t>(storedRowIndex(row - 1, firstStoredRow))];
+    CellRow& stored = cells[order[static_cast<std::size_t>(row - 1)]];
     for (char byte : bytes) {
       stored[static_cast<std::size_t>(column - 1)] =
           Cell{static_cast<std::uint8_t>(byte), attribute};
@@ -52,7 +60,14 @@ struct PcScreen {
   const Cell& at(int row, int column) const {
     return view().row(row - 1)[static_cast<std::size_t>(column - 1)];
   }
-  ScreenView view() const { return {cells, firstStoredRow, cursorRow, cursorColumn, mark, border}; }
+  // Rows 1 to 24 show the grid's rows `by` further on, as after that many scrolls.
+  void turnRows(int by) { std::rotate(order.begin(), order.begin() + by, order.end() - 1); }
+  ScreenView view() const {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      rows[row] = &cells[order[row]];
+    }
+    return {rows, cursorRow, cursorColumn, mark, border};
+  }
 };
 
 int indexOf(const VTermColor& colour) {
@@ -106,27 +121,6 @@ TEST_F(TerminalScreenTest, EveryByteShowsAsItsGlyph) {
   EXPECT_EQ(terminal.screen().text(1, 1, 12), U"☺←│√A \u00A0⌂•◙♪B");
   EXPECT_EQ(terminal.screen().bells(), 0);
   EXPECT_EQ(terminal.screen().text(2, 1, 3), U"   ");
-}
-
-// The Console hands over its rows as a turned ring: screen row 1 stored anywhere among the first
-// 24, the last row in its own place.
-TEST_F(TerminalScreenTest, ARingOfRowsIsDrawnInScreenOrder) {
-  auto [terminal, screen] = drawnOn();
-  CellGrid stored{};
-  for (int index = 0; index < kScreenRows; ++index) {
-    const std::string label = "stored " + std::to_string(index);
-    for (std::size_t column = 0; column < label.size(); ++column) {
-      stored[static_cast<std::size_t>(index)][column] =
-          Cell{static_cast<std::uint8_t>(label[column]), 0x07};
-    }
-  }
-  screen.flush({stored, 5, 1, 1, CursorMark::Hidden, 0});
-  terminal.pump();
-  EXPECT_EQ(terminal.screen().text(1, 1, 8), U"stored 5");
-  EXPECT_EQ(terminal.screen().text(19, 1, 9), U"stored 23");
-  EXPECT_EQ(terminal.screen().text(20, 1, 8), U"stored 0");
-  EXPECT_EQ(terminal.screen().text(24, 1, 8), U"stored 4");
-  EXPECT_EQ(terminal.screen().text(25, 1, 9), U"stored 24");
 }
 
 TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal) {
@@ -284,7 +278,7 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
       {"the whole row",
        [](PcScreen& pc, TerminalScreen&) { pc.write(7, 1, std::string(80, '='), 0x70); }},
       {"every row, by the ring of rows turning",
-       [](PcScreen& pc, TerminalScreen&) { pc.firstStoredRow = 3; }},
+       [](PcScreen& pc, TerminalScreen&) { pc.turnRows(3); }},
       {"two changes, the first drawn on its own",
        [](PcScreen& pc, TerminalScreen& screen) {
          pc.write(7, 10, "first", 0x0E);
@@ -446,9 +440,7 @@ TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
   while (std::chrono::steady_clock::now() < end) {
     pc.write(1, 1, std::to_string(1000000 + writtenAt.size()));
     writtenAt.push_back(std::chrono::steady_clock::now());
-    if (screen.takesChange()) {
-      screen.changed(pc.view());
-    }
+    screen.changed(pc.view());
   }
   terminal.pump();
   std::string shown;
@@ -648,11 +640,60 @@ TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
   EXPECT_EQ(screen.nextRedraw(), std::nullopt);
 }
 
-TEST_F(TerminalScreenTest, TheBellRingsTheTerminal) {
-  auto [terminal, screen] = drawnOn();
-  screen.bell();
-  terminal.pump();
-  EXPECT_EQ(terminal.screen().bells(), 1);
+// A bell asked for rings with the next frame drawn, or at the next flush, once however often it
+// was asked for until then; one asked for after that rings again.
+TEST_F(TerminalScreenTest, BellsRingOnceAFrame) {
+  struct Case {
+    std::string name;
+    int rows;
+    int columns;
+    std::function<void(PcScreen&, TerminalScreen&)> steps;
+    int bells;
+  };
+  const auto manyBells = [](TerminalScreen& screen) {
+    for (int bell = 0; bell < 20000; ++bell) {
+      screen.bell();
+    }
+  };
+  const Case cases[] = {
+      {"many, then a flush", 25, 80,
+       [&](PcScreen& pc, TerminalScreen& screen) {
+         manyBells(screen);
+         screen.flush(pc.view());
+       },
+       1},
+      {"many on a terminal too small for the screen", 1, 1,
+       [&](PcScreen& pc, TerminalScreen& screen) {
+         manyBells(screen);
+         screen.flush(pc.view());
+       },
+       1},
+      {"many, then a change once a frame has passed", 25, 80,
+       [&](PcScreen& pc, TerminalScreen& screen) {
+         manyBells(screen);
+         std::this_thread::sleep_for(TerminalScreen::kFrame);
+         pc.write(1, 1, "x");
+         screen.changed(pc.view());
+       },
+       1},
+      {"one at each of two flushes", 25, 80,
+       [](PcScreen& pc, TerminalScreen& screen) {
+         screen.bell();
+         screen.flush(pc.view());
+         screen.bell();
+         screen.flush(pc.view());
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [terminal, screen] = drawnOn(c.rows, c.columns);
+    PcScreen pc;
+    screen.flush(pc.view());
+    c.steps(pc, screen);
+    terminal.pump();
+    EXPECT_EQ(terminal.screen().bells(), c.bells);
+  }
 }
 
 TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {

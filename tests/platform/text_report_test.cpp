@@ -10,22 +10,23 @@
 namespace vemra::platform {
 namespace {
 
-// A screen of rows (from 1) and their text from column 1, stored as a ring that starts at
-// `firstStored`, as the Console hands it over after scrolling.
+// A screen of rows (from 1) and their text from column 1.
 struct Screen {
   CellGrid cells{};
-  int firstStored = 0;
+  mutable ScreenRows rows{};
 
-  Screen(const std::vector<std::pair<int, std::string>>& rows, int firstStoredRow = 0)
-      : firstStored(firstStoredRow) {
-    for (const auto& [row, text] : rows) {
-      CellRow& stored = cells[static_cast<std::size_t>(storedRowIndex(row - 1, firstStored))];
+  explicit Screen(const std::vector<std::pair<int, std::string>>& texts) {
+    for (const auto& [row, text] : texts) {
       for (std::size_t column = 0; column < text.size(); ++column) {
-        stored[column] = Cell{static_cast<std::uint8_t>(text[column]), 0x1E};
+        cells[static_cast<std::size_t>(row - 1)][column] =
+            Cell{static_cast<std::uint8_t>(text[column]), 0x1E};
       }
     }
   }
-  ScreenView view() const { return {cells, firstStored, 1, 1, CursorMark::Hidden, 0}; }
+  ScreenView view() const {
+    rows = rowsOf(cells);
+    return {rows, 1, 1, CursorMark::Hidden, 0};
+  }
 };
 
 class TextReportTest : public ::testing::Test {
@@ -65,10 +66,10 @@ TEST_F(TextReportTest, IsTheLastScreenThatHadAnythingOnIt) {
       {"cleared twice",
        {Screen({{2, "first"}}), Screen({}), Screen({{4, "again"}}), Screen({})},
        "\n\n\nagain\n"},
-      {"scrolled, in screen order",
-       {Screen({{1, "top"}, {25, "last"}}, 7)},
+      {"the first row and the last",
+       {Screen({{1, "top"}, {25, "last"}})},
        "top\n" + std::string(23, '\n') + "last\n"},
-      {"only the last row", {Screen({{25, "last"}}, 3)}, std::string(24, '\n') + "last\n"},
+      {"only the last row", {Screen({{25, "last"}})}, std::string(24, '\n') + "last\n"},
       {"never written", {Screen({}), Screen({})}, ""},
       {"nothing taken", {}, ""},
   };

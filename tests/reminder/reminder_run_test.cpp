@@ -82,7 +82,7 @@ class ReminderRunTest : public ::testing::Test {
     EXPECT_EQ(fakes.text(13, 25, 50), "Press ENTER to continue > ");
     EXPECT_TRUE(fakes.allIn(13, 25, 50, onBlack(colour)));
     EXPECT_TRUE(fakes.rowIsBlank(2)) << "the title is cleared";
-    EXPECT_EQ(fakes.machine.speaker.bells.size(), 1U);
+    EXPECT_EQ(fakes.machine.screen.bells.size(), 1U);
   }
 
   ConsoleOnFakes fakes;
@@ -246,7 +246,7 @@ TEST_F(ReminderRunTest, TheMenuClosesTheFileBeforeItWaits) {
 TEST_F(ReminderRunTest, TheMissingDataScreenEndsAfterEnter) {
   for (const std::vector<std::string>& keys :
        {std::vector<std::string>{"\r"}, std::vector<std::string>{"n", "o", "\r"}}) {
-    fakes.machine.speaker.bells.clear();
+    fakes.machine.screen.bells.clear();
     for (const std::string& key : keys) {
       fakes.machine.keys.type(key);
     }
@@ -254,7 +254,7 @@ TEST_F(ReminderRunTest, TheMissingDataScreenEndsAfterEnter) {
     EXPECT_EQ(end.kind, RunEnd::Kind::Exited);
     EXPECT_EQ(end.status, 0);
     EXPECT_TRUE(screenIsBlank());
-    EXPECT_EQ(fakes.machine.speaker.bells.size(), 1U);
+    EXPECT_EQ(fakes.machine.screen.bells.size(), 1U);
   }
   EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kStartUpLocks}));
 }
@@ -267,7 +267,7 @@ TEST_F(ReminderRunTest, AFailureInThePassEndsInTheColourTheListingLeft) {
            "05-01-90,Party\r\n05-20-2.4%,Odd year\r\n",  // a year piece the number reading refuses
        }) {
     SCOPED_TRACE(content);
-    fakes.machine.speaker.bells.clear();
+    fakes.machine.screen.bells.clear();
     writeAppointments(content);
     typeThenEndInput({});
     run();
@@ -293,7 +293,7 @@ TEST_F(ReminderRunTest, AFailureBeforeTheFileIsOpenedIsNotTrapped) {
   EXPECT_EQ(run().kind, RunEnd::Kind::Aborted);
   EXPECT_EQ(fakes.text(2, 22, 39), "Morrowlet 2.6    \xFB");
   EXPECT_TRUE(fakes.rowIsBlank(11));
-  EXPECT_TRUE(fakes.machine.speaker.bells.empty());
+  EXPECT_TRUE(fakes.machine.screen.bells.empty());
   EXPECT_EQ(fakes.machine.keys.polls, 0);
 }
 
@@ -475,7 +475,7 @@ TEST_F(ReminderRunTest, MidnightWithoutItsOwnProgramShowsTheMissingDataScreen) {
   const RunEnd end = run();
   EXPECT_EQ(end.kind, RunEnd::Kind::Exited);
   EXPECT_EQ(fakes.machine.process.lookedFor, std::vector<std::string>{"vemra.exe"});
-  EXPECT_EQ(fakes.machine.speaker.bells.size(), 1U);
+  EXPECT_EQ(fakes.machine.screen.bells.size(), 1U);
   EXPECT_EQ(fakes.machine.locks.written, (std::vector<std::uint8_t>{kStartUpLocks, kLeavingLocks}));
 }
 

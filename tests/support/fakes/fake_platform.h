@@ -19,8 +19,32 @@
 
 namespace vemra::test_support {
 
+class FakeClock final : public platform::Clock {
+ public:
+  platform::LocalTime now() override { return wallTime; }
+  std::chrono::steady_clock::time_point monotonicNow() override { return monotonic; }
+  void sleepUntil(std::chrono::steady_clock::time_point when) override {
+    if (when > monotonic) {
+      sleeps.push_back(when - monotonic);
+      monotonic = std::max(monotonic, when + wakeOffset);
+    }
+  }
+  void advance(std::chrono::nanoseconds by) { monotonic += by; }
+
+  platform::LocalTime wallTime{1990, 5, 15, 12, 0, 0, 0};
+  std::chrono::steady_clock::time_point monotonic{};
+  std::vector<std::chrono::nanoseconds> sleeps;
+  // How much later (or, below 0, earlier) than asked a sleep ends: late on a loaded machine, early
+  // when cut short.
+  std::chrono::nanoseconds wakeOffset{0};
+};
+
+// A screen that keeps what it was told: counts, the last mark and border, and when each bell was
+// asked for, on the clock.
 class MemoryScreen final : public platform::ScreenSink {
  public:
+  explicit MemoryScreen(FakeClock& clock) : clock_(clock) {}
+
   void changed(const platform::ScreenView& view) override {
     ++changes;
     lastMark = view.cursorMark;
@@ -32,11 +56,17 @@ class MemoryScreen final : public platform::ScreenSink {
     border = view.border;
   }
   void waitsForKey(const platform::ScreenView&) override { ++waitsTold; }
+  void bell() override { bells.push_back(clock_.monotonicNow()); }
+
   int changes = 0;
   int flushes = 0;
   int waitsTold = 0;
   platform::CursorMark lastMark = platform::CursorMark::Hidden;
   std::uint8_t border = 0;
+  std::vector<std::chrono::steady_clock::time_point> bells;
+
+ private:
+  FakeClock& clock_;
 };
 
 class ScriptedKeys final : public platform::KeySource {
@@ -79,26 +109,6 @@ class RecordedLocks final : public platform::KeyboardLocks {
   std::vector<std::uint8_t> written;
 };
 
-class FakeClock final : public platform::Clock {
- public:
-  platform::LocalTime now() override { return wallTime; }
-  std::chrono::steady_clock::time_point monotonicNow() override { return monotonic; }
-  void sleepUntil(std::chrono::steady_clock::time_point when) override {
-    if (when > monotonic) {
-      sleeps.push_back(when - monotonic);
-      monotonic = std::max(monotonic, when + wakeOffset);
-    }
-  }
-  void advance(std::chrono::nanoseconds by) { monotonic += by; }
-
-  platform::LocalTime wallTime{1990, 5, 15, 12, 0, 0, 0};
-  std::chrono::steady_clock::time_point monotonic{};
-  std::vector<std::chrono::nanoseconds> sleeps;
-  // How much later (or, below 0, earlier) than asked a sleep ends: late on a loaded machine, early
-  // when cut short.
-  std::chrono::nanoseconds wakeOffset{0};
-};
-
 class RecordingSpeaker final : public platform::Speaker {
  public:
   struct Tone {
@@ -111,10 +121,8 @@ class RecordingSpeaker final : public platform::Speaker {
     tones.push_back({frequency_hz, length, clock_.monotonicNow()});
   }
   void silence() override { ++silences; }
-  void bell() override { bells.push_back(clock_.monotonicNow()); }
 
   std::vector<Tone> tones;
-  std::vector<std::chrono::steady_clock::time_point> bells;
   int silences = 0;
 
  private:
@@ -157,10 +165,10 @@ class FakeProcess final : public platform::ProcessControl {
 
 // All the fakes together, wired as a Console wants them.
 struct FakeMachine {
-  MemoryScreen screen;
+  FakeClock clock;
+  MemoryScreen screen{clock};
   ScriptedKeys keys;
   RecordedLocks locks;
-  FakeClock clock;
   RecordingSpeaker speaker{clock};
   FakeProcess process;
   MemoryFiles files;
