@@ -13,8 +13,9 @@ namespace vemra::platform {
 
 namespace {
 
-// What the run opens after the sound device, which the device must leave free: app.txt, and what
-// a drawing takes for a moment (a copy of the terminal's descriptor and a pipe).
+// What the run opens after the sound device, which the device must leave free: the time zone file
+// of the clock's first reading, app.txt, the program file that key 2 checks before starting it
+// (never more than two at a time), and room for what the libraries beneath open of their own.
 constexpr int kDescriptorsAfterTheSound = 4;
 
 }  // namespace
