@@ -157,6 +157,25 @@ TEST_F(EndToEndLimits, EveryLimitBelowTheNeedDrawsOrSaysWhatRanOut) {
   }
 }
 
+// The terminal takes what it keeps before app.txt is opened: at the limit of what it keeps,
+// app.txt is the first that finds no descriptor, and the screen shows that.
+TEST_F(EndToEndLimits, NoDescriptorLeftForAppTxtShowsTheMissingDataScreen) {
+  if (kRuntimeDescriptors > 0) {
+    GTEST_SKIP() << "the sanitizer runtime needs free descriptors while app.txt is read, and this "
+                    "run leaves none; the build without sanitizers runs it";
+  }
+  workspace.writeAppointments({});
+  const LaunchOptions launchOptions = withSound(kNoDevice);
+  const int needed = descriptorsNeeded(launchOptions);
+  auto terminal = launch(limitedTo(needed, launchOptions));
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << "limit " << needed << "\n"
+                                                   << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 11, 25, kNoAppointments, kGreen));
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
 // At the least limit at which the menu shows without a sound device, a sound device that would
 // take descriptors gives up and leaves app.txt its one: the menu shows, and nothing is played.
 TEST_F(EndToEndLimits, TooFewDescriptorsForTheSoundRunSilentToTheMenu) {
