@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/blink_mode.h"
+#include "platform/portable/blink_mode.h"
 #include "platform/terminal_description.h"
 #include "platform/text_report.h"
 

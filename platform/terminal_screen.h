@@ -26,10 +26,10 @@ namespace vemra::platform {
 //
 // With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is
 // set: bright colours show as bold. Blinking cells blink by the terminal's own blink attribute,
-// or, where blink_mode.h chooses it (no blink in the terminfo, a terminal known not to blink,
-// VEMRA_BLINK=soft), the program blinks them itself: in their colours, then as blanks in their
-// background colour, each for kBlinkPhase; however the program lets go of the terminal, signals
-// included, it leaves them in their colours.
+// or, where portable/blink_mode.h chooses it (no blink in the terminfo, a terminal known not to
+// blink, VEMRA_BLINK=soft), the program blinks them itself: in their colours, then as blanks in
+// their background colour, each for kBlinkPhase; however the program lets go of the terminal,
+// signals included, it leaves them in their colours.
 //
 // The text report is the last screen that had anything on it, as text lines in the locale's
 // character set (text_report.h): written at the end to an output that is no terminal, and at each

@@ -1,4 +1,4 @@
-#include "platform/blink_mode.h"
+#include "platform/portable/blink_mode.h"
 
 #include <algorithm>
 #include <array>
