@@ -164,7 +164,6 @@ void TerminalScreen::changed(const ScreenView& view) {
   if (!writer_ || writer_->needsDrawing(*latest_, undrawn_)) {
     render();
   }
-  ringBellAsked();
 }
 
 void TerminalScreen::flush(const ScreenView& view) {
@@ -221,13 +220,14 @@ std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedra
 }
 
 void TerminalScreen::bell() {
-  bellAsked_ = writer_ && !released_;
+  if (writer_ && !released_) {
+    writer_->askBell();
+  }
 }
 
 void TerminalScreen::ringBellAsked() {
-  if (bellAsked_) {
-    bellAsked_ = false;
-    writer_->ringBell();
+  if (writer_) {
+    writer_->ringBellAsked();
   }
 }
 

@@ -71,8 +71,8 @@ class TerminalScreen final : public ScreenSink {
   // A flush from then on draws it.
   std::optional<SteadyClock::time_point> nextRedraw() const override;
 
-  // The terminal's bell, rung after the next frame drawn or at the next flush, once however often
-  // it was asked for; nothing without a terminal.
+  // The terminal's bell, rung with the next frame drawn (in its write) or at the next flush, once
+  // however often it was asked for; nothing without a terminal.
   void bell() override;
 
   using Ending = ScreenEnding;
@@ -123,7 +123,6 @@ class TerminalScreen final : public ScreenSink {
   bool reportsEachWait_ = false;
   bool reportedAtWait_ = false;
   std::chrono::nanoseconds lastFrame_{};
-  bool bellAsked_ = false;
   bool released_ = false;
   LeavingBytesHolder* leavingBytesHolder_ = nullptr;
   std::string leavingBytesHeld_;

@@ -187,10 +187,11 @@ void TerminalWriter::finish(const std::optional<ScreenSnapshot>& last, const Row
   send();
 }
 
-void TerminalWriter::ringBell() const {
-  std::string bell;
-  description_->append(bell, description_->strings().audibleBell);
-  writeAll(fd_, bell);
+void TerminalWriter::ringBellAsked() {
+  if (bellAsked_) {
+    out_.clear();
+    send();
+  }
 }
 
 void TerminalWriter::adoptTerminalSize() {
@@ -494,6 +495,10 @@ void TerminalWriter::put(std::string& out, TerminalPen& pen, const ShownCell& ce
 
 // A write cut off leaves neither the cursor nor what the terminal shows known.
 void TerminalWriter::send() {
+  if (bellAsked_) {
+    description_->append(out_, description_->strings().audibleBell);
+    bellAsked_ = false;
+  }
   if (!out_.empty() && !writeAll(fd_, out_)) {
     shown_.reset();
     pen_.forget();

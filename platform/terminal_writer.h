@@ -85,7 +85,10 @@ class TerminalWriter {
   // cursor put where the screen has it; any other stays, blinking cells shown in their colours.
   void finish(const std::optional<ScreenSnapshot>& last, const RowSpans& undrawn,
               ScreenEnding ending);
-  void ringBell() const;
+  // The bell is sent at the end of the next frame's write; ringBellAsked() sends it alone when
+  // no frame came.
+  void askBell() { bellAsked_ = true; }
+  void ringBellAsked();
 
   // For an abrupt end: the blinking cells shown in their colours (while the program shows them
   // as blanks), then the resetting bytes.
@@ -147,6 +150,7 @@ class TerminalWriter {
   std::optional<ScreenState> shown_;
   std::optional<CursorMark> markShown_;
   bool started_ = false;
+  bool bellAsked_ = false;
   bool noticeShown_ = false;
   bool blinkOnShown_ = true;
   std::uint32_t blinkingRows_ = 0;  // where the program blinks: a bit for each shown row that does

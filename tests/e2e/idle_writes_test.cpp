@@ -1,8 +1,9 @@
-// What the program writes to the terminal while the closing menu waits: one write at each
-// wake-up, for the clock's digits.
+// How the program's output reaches the terminal, seen in the writes it makes: one write at each
+// wake-up of the closing menu, for the clock's digits.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,8 +12,6 @@
 
 namespace vemra::test_support {
 namespace {
-
-using EndToEndIdleWrites = VemraTest;
 
 // The times (seconds since the epoch) of the traced writes that carry escape sequences: those to
 // the terminal.
@@ -31,16 +30,25 @@ std::vector<double> terminalWriteTimes(const std::string& trace) {
   return times;
 }
 
-TEST_F(EndToEndIdleWrites, EachWakeUpOfTheClosingMenuIsOneWrite) {
+class EndToEndWrites : public VemraTest {
+ protected:
+  // vemra under strace, its writes timed, on the real clock.
+  LaunchOptions traced() const {
+    LaunchOptions launchOptions = options(std::nullopt);
+    launchOptions.program = VEMRA_STRACE;
+    launchOptions.arguments = {"-f",          "-qq", "-ttt",         "-e",
+                               "trace=write", "-o",  trace.string(), VEMRA_BINARY};
+    launchOptions.environment.emplace_back("HOME", workspace.root().string());
+    launchOptions.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    return launchOptions;
+  }
+
+  const std::filesystem::path trace = workspace.root() / "trace.txt";
+};
+
+TEST_F(EndToEndWrites, EachWakeUpOfTheClosingMenuIsOneWrite) {
   workspace.writeAppointments({"05-20-90,Meeting"});
-  const auto trace = workspace.root() / "trace.txt";
-  LaunchOptions launchOptions = options(std::nullopt);
-  launchOptions.program = VEMRA_STRACE;
-  launchOptions.arguments = {"-f",          "-qq", "-ttt",         "-e",
-                             "trace=write", "-o",  trace.string(), VEMRA_BINARY};
-  launchOptions.environment.emplace_back("HOME", workspace.root().string());
-  launchOptions.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
-  auto terminal = launch(launchOptions);
+  auto terminal = launch(traced());
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   terminal->pumpFor(500ms);
   const double idleFrom = duration<double>(system_clock::now().time_since_epoch()).count();
