@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The manual page, rendered at 80 columns as `man` shows it, sets every item of a tagged list
+# (.TP) with its tag on a line of its own: a tag narrower than the item indent shares its line
+# only with the start of the item's text at that indent, a wider tag stands alone with the text
+# on the lines below. A tag line that holds the item's text too (the text written on the tag's
+# input line) reads as one run-on line; groff and mandoc accept it without a word, so this test
+# looks at the rendered page itself.
+# Usage: man_page_render_test.sh path/to/vemra.1
+set -uo pipefail
+page=$1
+command -v groff >/dev/null || { echo "FAIL: groff not found (scripts/install-deps installs it)"; exit 1; }
+
+# Plain text, no bold or underline, at the width `MANWIDTH=80 man` uses.
+rendered=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -rLL=80n -P-cbou "$page" 2>&1) || {
+  echo "FAIL: groff could not render $page"
+  exit 1
+}
+items=$(grep -c '^\.TP' "$page")
+
+# Under a section the text stands at column 8 (indent 7) and an item's text at column 15
+# (indent 14). An item's first line is at indent 7, right after a blank line or a heading, and
+# is followed by its text at indent 14 (a wide tag) or holds that text from column 15 on (a
+# narrow one). A tag is a term, not a sentence: one wider than half of the 73 columns of text
+# is an item whose text was run into its tag.
+report=$(awk -v items="$items" '
+  { line[NR] = $0 }
+  END {
+    found = 0; bad = 0
+    for (n = 1; n <= NR; n++) {
+      if (line[n] !~ /^       [^ ]/) continue
+      if (n > 1 && line[n - 1] != "" && line[n - 1] !~ /^(   )?[^ ]/) continue
+      text = substr(line[n], 8)
+      next_line = (n < NR) ? line[n + 1] : ""
+      next_is_item_text = (next_line ~ /^              [^ ]/)
+      narrow = match(text, /^[^ ]+( [^ ]+)* +/) && RLENGTH == 7 && substr(text, 8, 1) != " "
+      if (narrow && (next_line == "" || next_is_item_text)) {
+        tag = substr(text, 1, 7); sub(/ +$/, "", tag)
+      } else if (next_is_item_text) {
+        tag = text
+      } else {
+        continue
+      }
+      found++
+      if (length(tag) > 36) {
+        bad++
+        printf "FAIL: the item text runs into its tag:\n%s\n%s\n", line[n], next_line
+      }
+    }
+    if (found != items)
+      printf "FAIL: the page has %d tagged items, %d were found in the rendered page\n", items, found
+    exit (bad > 0 || found != items)
+  }' <<<"$rendered")
+status=$?
+[[ -n $report ]] && echo "$report"
+[[ $status -eq 0 ]] && echo "manual page: all $items item tags on lines of their own"
+exit $status
