@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` of a build folder puts the program, the manual page, the README, the example
-# appointment file and the example companion where a Debian system looks for them, and the
-# installed program runs.
+# `cmake --install` of a build folder puts the program, the compressed manual page, the README, the
+# example appointment file, the copyright file, the compressed changelog and the example companion
+# where a Debian system looks for them, and the installed program runs.
 # Usage: install_tree_test.sh build-folder expected-version
 set -uo pipefail
 build=$1
@@ -16,7 +16,8 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 [[ -x $prefix/bin/vemra ]] || fail "bin/vemra is missing or not executable"
-for file in share/man/man1/vemra.1 share/doc/vemra/README.md share/doc/vemra/app.txt; do
+for file in share/man/man1/vemra.1.gz share/doc/vemra/README.md share/doc/vemra/app.txt \
+  share/doc/vemra/copyright share/doc/vemra/changelog.gz; do
   [[ -s $prefix/$file ]] || fail "$file is missing or empty"
 done
 # The example companion: a POSIX shell script that can be run, without a finding of shellcheck.
@@ -35,7 +36,7 @@ else
 fi
 answer=$("$prefix/bin/vemra" --version 2>&1)
 [[ $answer == "vemra $version" ]] || fail "installed vemra --version says: $answer"
-grep -q "^\.TH VEMRA 1 .*vemra $version" "$prefix/share/man/man1/vemra.1" ||
+zcat "$prefix/share/man/man1/vemra.1.gz" 2>/dev/null | grep -q "^\.TH VEMRA 1 .*vemra $version" ||
   fail "the manual page does not carry version $version"
 
 [[ $failures -eq 0 ]] && echo "install tree: every file in place"

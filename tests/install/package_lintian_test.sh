@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# lintian, with its default profile, finds nothing to say about the package that scripts/package
+# builds. Skipped (status 77) when lintian is not installed.
+# Usage: package_lintian_test.sh path/to/vemra.deb
+set -uo pipefail
+package=$1
+command -v lintian >/dev/null || { echo "lintian is not installed: skipped"; exit 77; }
+[[ -f $package ]] || { echo "FAIL: $package was not built"; exit 1; }
+# As root lintian warns about itself on standard error; that line is about the run, not the
+# package.
+output=$(lintian "$package" 2>&1)
+status=$?
+report=$(grep -vx 'running with root privileges is not recommended!' <<<"$output")
+if [[ $status -ne 0 || -n $report ]]; then
+  echo "FAIL: lintian (status $status):"
+  echo "$report"
+  exit 1
+fi
+echo "lintian: nothing to report on $(basename "$package")"
