@@ -12,6 +12,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "vemra reads the appointments in app.txt and shows, on one 80x25 colour\n\
 text screen, those that fall today, tomorrow, later this month and in later\n\
 months of the year, then waits in a menu with a running clock.")
+# The maintainers as the repository's commits name them; docs/copyright and docs/changelog name
+# the same.
 set(CPACK_PACKAGE_CONTACT
     "Seed 1b421a8f maintainers <maintainers@users.noreply.c-seed-1b421a8f.example>")
 set(CPACK_STRIP_FILES ON)

@@ -21,9 +21,9 @@ for name in one two; do
   dpkg-deb -c "$out/$name.deb" >"$work/$name/listing"
   dpkg-deb -R "$out/$name.deb" "$work/$name/tree"
 done
-for member in $(ls "$work/one"); do
-  [[ -f $work/one/$member ]] && ! cmp -s "$work/one/$member" "$work/two/$member" &&
-    echo "member $member differs"
+for member in "$work"/one/*; do
+  name=${member##*/}
+  [[ -f $member ]] && ! cmp -s "$member" "$work/two/$name" && echo "member $name differs"
 done
 diff "$work/one/listing" "$work/two/listing"
 diff -rq "$work/one/tree" "$work/two/tree"

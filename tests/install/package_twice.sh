@@ -16,8 +16,9 @@ epoch=$(git -C "$source" log -1 --format=%ct) || { echo "FAIL: $source is not a 
 copySources() {
   mkdir -p "$1"
   git -C "$source" ls-files -z --cached --others --exclude-standard |
-    (cd "$source" && xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh) |
-    tar -C "$source" --null -T - -cf - | tar -C "$1" -xf -
+    while IFS= read -r -d '' file; do
+      if [[ -e $source/$file ]]; then printf '%s\0' "$file"; fi
+    done | tar -C "$source" --null -T - -cf - | tar -C "$1" -xf -
 }
 
 build() {
