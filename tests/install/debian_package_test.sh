@@ -60,7 +60,8 @@ done < <(dpkg-deb -I "$package" control | sed -n '/^Description:/,/^[^ ]/p' | gr
 
 contents=$(dpkg-deb -c "$package")
 for file in ./usr/bin/vemra ./usr/share/man/man1/vemra.1.gz ./usr/share/doc/vemra/README.md \
-  ./usr/share/doc/vemra/app.txt ./usr/share/doc/vemra/copyright ./usr/share/doc/vemra/changelog.gz; do
+  ./usr/share/doc/vemra/app.txt ./usr/share/doc/vemra/copyright ./usr/share/doc/vemra/changelog.gz \
+  ./usr/share/doc/vemra/examples/ml; do
   grep -q " $file\$" <<<"$contents" || fail "$file is not in the package"
 done
 if grep -E '^d' <<<"$contents" | grep -vq '^drwxr-xr-x '; then
