@@ -269,6 +269,11 @@ void TerminalSession::applyRawInput() {
   if (rawInput() && ::tcgetattr(STDIN_FILENO, &current) == 0) {
     const termios raw = rawFrom(current);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  } else if (state().terminalFd >= 0 && ::tcgetattr(state().terminalFd, &current) == 0) {
+    // Keys come from elsewhere: what is typed at the terminal the screen is drawn on is not
+    // echoed over the screen.
+    current.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    ::tcsetattr(state().terminalFd, TCSANOW, &current);
   }
   BlockedSignals blocked;
   SessionState& session = state();

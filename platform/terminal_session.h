@@ -57,10 +57,10 @@ class LeavingBytesHolder {
 
 // While a session lives, standard input (when it is a terminal) is in raw mode: no echo, no line
 // editing, no signals from Ctrl+C or Ctrl+\, no flow control, no CR-to-LF translation, and reads
-// that return at once. SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGABRT put the terminal back and then
-// end the process as they would have; SIGTSTP puts the terminal back for as long as the process is
-// stopped, and SIGCONT takes it again; SIGWINCH and SIGCONT are noted for the renderer; SIGPIPE
-// is ignored.
+// that return at once; when only standard output is a terminal, it does not echo. SIGTERM, SIGHUP,
+// SIGINT, SIGQUIT and SIGABRT put the terminal back and then end the process as they would have;
+// SIGTSTP puts the terminal back for as long as the process is stopped, and SIGCONT takes it again;
+// SIGWINCH and SIGCONT are noted for the renderer; SIGPIPE is ignored.
 //
 // Only one session may exist at a time: signal handlers can only reach process-wide state, so the
 // saved terminal settings and the leaving bytes live in one static record.

@@ -1,5 +1,6 @@
 #include "platform/terminal_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -26,9 +27,12 @@ class SessionChild {
   // `afterStart` runs in the child once the session has taken over; then the child writes
   // "READY" and waits to be signalled.
   enum class Group { OwnGroup, OwnSession };
+  // Where the keys come from: the terminal, or elsewhere (standard input /dev/null).
+  enum class Keys { FromTheTerminal, FromElsewhere };
 
   template <typename AfterStart>
-  explicit SessionChild(AfterStart afterStart, Group group = Group::OwnGroup) {
+  explicit SessionChild(AfterStart afterStart, Group group = Group::OwnGroup,
+                        Keys keys = Keys::FromTheTerminal) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
       ADD_FAILURE() << "openpty failed";
       return;
@@ -43,7 +47,12 @@ class SessionChild {
       } else {
         ::setsid();
       }
-      ::dup2(slave_, STDIN_FILENO);
+      if (keys == Keys::FromTheTerminal) {
+        ::dup2(slave_, STDIN_FILENO);
+      } else {
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        ::dup2(nothing, STDIN_FILENO);
+      }
       ::dup2(slave_, STDOUT_FILENO);
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
@@ -131,6 +140,18 @@ TEST(TerminalSession, TakesOverStandardInputInRawMode) {
   EXPECT_EQ(raw.c_iflag & kRawOffInput, 0U);
   EXPECT_EQ(raw.c_cc[VMIN], 0);
   EXPECT_EQ(raw.c_oflag, child.original().c_oflag);
+}
+
+// Keys from elsewhere and the screen on the terminal: what is typed there is not echoed over the
+// screen, and the terminal echoes again at the end.
+TEST(TerminalSession, ATerminalThatOnlyShowsTheScreenDoesNotEcho) {
+  SessionChild child([](TerminalSession&) {}, SessionChild::Group::OwnGroup,
+                     SessionChild::Keys::FromElsewhere);
+  ASSERT_NE(child.readUntil("READY").find("READY"), std::string::npos);
+  EXPECT_EQ(child.settings().c_lflag & (ECHO | ECHONL), 0U);
+  EXPECT_EQ(child.settings().c_lflag & ICANON, child.original().c_lflag & ICANON);
+  EXPECT_EQ(child.endBy(SIGTERM), SIGTERM);
+  EXPECT_EQ(child.settings().c_lflag, child.original().c_lflag);
 }
 
 TEST(TerminalSession, EndingSignalsRestoreTheTerminalAndEndTheProcess) {
