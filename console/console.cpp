@@ -52,19 +52,25 @@ milliseconds endingBy(milliseconds wait, SteadyTime deadline, SteadyTime now) {
 Console::Console(ConsolePorts ports) : ports_(ports), tones_(ports.speaker, ports.clock) {}
 
 platform::ScreenView Console::view(platform::CursorMark mark) const {
-  return {screen_.rowsInOrder(), screen_.cursorRow(), screen_.cursorColumn(), mark,
-          static_cast<std::uint8_t>(screen_.colours().border)};
+  return {screen_.rowsInOrder(),
+          screen_.cursorRow(),
+          screen_.cursorColumn(),
+          mark,
+          static_cast<std::uint8_t>(screen_.colours().border),
+          screen_.changedRows()};
 }
 
 void Console::screenChanged() {
   if (pacing_.tellsChange()) {
     ports_.screen.changed(view());
+    screen_.forgetChangedRows();
   }
 }
 
 void Console::flushScreen(platform::CursorMark mark) {
   pacing_.flushed();
   ports_.screen.flush(view(mark));
+  screen_.forgetChangedRows();
 }
 
 // A code 7 printed, or a key the line reader refuses, rings the bell as beep() does, but only

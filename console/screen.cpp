@@ -132,6 +132,7 @@ Screen& Screen::operator=(const Screen& other) {
   blankTails_ = other.blankTails_;
   scrollCount_ = other.scrollCount_;
   bellCount_ = other.bellCount_;
+  changedRows_ = platform::ScreenView::kAllRowsChanged;
   return *this;
 }
 
@@ -273,6 +274,7 @@ platform::Cell* Screen::cellsToWrite(int count) {
   const std::size_t index = storedIndex(row_);
   BlankTail& tail = blankTails_[index];
   tail.from = static_cast<std::uint8_t>(std::max(static_cast<int>(tail.from), column_ + count));
+  noteChangedRows(row_, row_);
   return rows_[index].data() + (column_ - 1);
 }
 
@@ -380,11 +382,19 @@ void Screen::blankRows(int firstRow, int lastRow) {
     fillCells(rows_[index].data(), platform::kScreenColumns, blank);
     blankTails_[index] = {1, attribute_};
   }
+  noteChangedRows(firstRow, lastRow);
+}
+
+void Screen::noteChangedRows(int firstRow, int lastRow) {
+  const std::uint32_t upToLast = (1U << lastRow) - 1;
+  const std::uint32_t belowFirst = (1U << (firstRow - 1)) - 1;
+  changedRows_ |= upToLast & ~belowFirst;
 }
 
 // Rows 2 to 24 move up one, by turning the ring; row 25 lies outside the scrolling area.
 void Screen::scrollUp() {
   firstRow_ = firstRow_ + 1 < kLastScrollingRow ? firstRow_ + 1 : 0;
+  noteChangedRows(1, kLastScrollingRow);
   blankRows(kLastScrollingRow, kLastScrollingRow);
   ++scrollCount_;
 }

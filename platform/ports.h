@@ -38,6 +38,11 @@ struct ScreenView {
   int cursorColumn;
   CursorMark cursorMark;
   std::uint8_t border;
+  // Bit r set: row r (from 0) may have changed since the last view handed to the sink. A sink
+  // that looks at every view need compare only these rows with what it kept.
+  std::uint32_t changedRows = kAllRowsChanged;
+
+  static constexpr std::uint32_t kAllRowsChanged = (1U << kScreenRows) - 1;
 
   // Screen row `row`, counted from 0.
   const CellRow& row(int row) const { return *rows[static_cast<std::size_t>(row)]; }

@@ -124,6 +124,7 @@ void TerminalScreen::take(const ScreenView& view) {
   } else {
     takeWhole(view);
   }
+  rowsNotTaken_ = 0;
   static_cast<ScreenState&>(*latest_) = screenStateOf(view);
   if (report_) {
     report_->take(view);
@@ -138,10 +139,15 @@ void TerminalScreen::takeWhole(const ScreenView& view) {
   undrawn_.fill(ColumnSpan::wholeRow());
 }
 
-// Only the span of each row from its first changed cell to its last is copied, and kept as still
-// to be drawn.
+// Only the rows the view says may have changed are compared; of those, only the span from the
+// first changed cell to the last is copied, and kept as still to be drawn. An idle wake-up so
+// reads one row, not the whole screen.
 void TerminalScreen::takeChanges(const ScreenView& view) {
+  const std::uint32_t rows = view.changedRows | rowsNotTaken_;
   for (int row = 0; row < kScreenRows; ++row) {
+    if ((rows & (1U << row)) == 0) {
+      continue;
+    }
     const ColumnSpan change =
         differingSpan(latest_->cells[static_cast<std::size_t>(row)], view.row(row));
     if (!change.empty()) {
@@ -156,6 +162,7 @@ void TerminalScreen::changed(const ScreenView& view) {
   // Called many times during a long listing: the screen is copied only when a frame is due. Such
   // changes come microseconds apart, and every wait for a key flushes.
   if (released_ || frameClockNow() - lastFrame_ < kFrame) {
+    rowsNotTaken_ |= view.changedRows;
     return;
   }
   take(view);

@@ -117,6 +117,8 @@ class TerminalScreen final : public ScreenSink {
   // The cells of `latest_` that changed since the terminal was last drawn: what the terminal
   // shows is `latest_` but these.
   RowSpans undrawn_{};
+  // The rows that views passed by without being taken said had changed.
+  std::uint32_t rowsNotTaken_ = 0;
   std::optional<TextReport> report_;  // kept only when there is a text report to write
   // The report goes to a terminal that cannot place its cursor: it is written at each wait for a
   // key, and at the end only when no wait wrote it.

@@ -795,4 +795,95 @@ TEST(ScreenAgainstCellByCell, EveryOperationGivesTheSameCellsAndCursor) {
 }
 
 }  // namespace
+// The sink compares only the rows the screen says changed: after each step, every row whose cells
+// differ from before must be among them, and a write within one row names that row alone.
+TEST_F(ScreenTest, ChangedRowsNameEveryRowWhoseCellsChanged) {
+  struct Step {
+    const char* name;
+    void (*act)(Screen&);
+    std::uint32_t atLeast;  // rows (bit 0: row 1) that must be named, beyond the changed ones
+  };
+  constexpr std::uint32_t kRow12 = 1U << 11;
+  const Step steps[] = {
+      {"text on row 12",
+       [](Screen& s) {
+         s.moveCursor(12, 5);
+         s.printItem("12:34", PrintSeparator::Stay);
+       },
+       kRow12},
+      {"the same text again",
+       [](Screen& s) {
+         s.moveCursor(12, 5);
+         s.printItem("12:35", PrintSeparator::Stay);
+       },
+       kRow12},
+      {"zone blanks",
+       [](Screen& s) {
+         s.moveCursor(3, 2);
+         s.printItem("x", PrintSeparator::NextZone);
+         s.printItem("y", PrintSeparator::Stay);
+       },
+       0},
+      {"a wrap past column 80",
+       [](Screen& s) {
+         s.moveCursor(7, 78);
+         s.printItem("abcdef", PrintSeparator::Stay);
+       },
+       0},
+      {"a tab to column 40",
+       [](Screen& s) {
+         s.moveCursor(9, 1);
+         s.setColor(2, 5);
+         s.tabTo(40);
+       },
+       0},
+      {"a scroll from row 24",
+       [](Screen& s) {
+         s.moveCursor(24, 1);
+         s.printItem("last", PrintSeparator::EndOfLine);
+       },
+       (1U << 24) - 1},
+      {"a number on row 25",
+       [](Screen& s) {
+         s.moveCursor(25, 70);
+         s.printNumber(42);
+       },
+       0},
+      {"a form feed", [](Screen& s) { s.printItem("\x0c", PrintSeparator::Stay); }, 0},
+      {"a glyph",
+       [](Screen& s) {
+         s.moveCursor(25, 80);
+         s.writeGlyph(0x03);
+       },
+       1U << 24},
+      {"a clear in other colours",
+       [](Screen& s) {
+         s.setColor(1, 3);
+         s.clearScreen();
+       },
+       0},
+  };
+  fillRowsWithLetters();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    screen.forgetChangedRows();
+    const platform::CellGrid before = screen.cells();
+    step.act(screen);
+    const platform::CellGrid after = screen.cells();
+    std::uint32_t changed = 0;
+    for (std::size_t row = 0; row < before.size(); ++row) {
+      changed |= before[row] != after[row] ? 1U << row : 0;
+    }
+    EXPECT_NE(changed | step.atLeast, 0U);
+    EXPECT_EQ(screen.changedRows() & (changed | step.atLeast), changed | step.atLeast);
+    if (step.atLeast == kRow12) {
+      EXPECT_EQ(screen.changedRows(), kRow12);
+    }
+  }
+  Screen copy;
+  copy.forgetChangedRows();
+  copy = screen;
+  EXPECT_EQ(copy.changedRows(), platform::ScreenView::kAllRowsChanged);
+}
+
 }  // namespace vemra

@@ -46,6 +46,8 @@ struct PcScreen {
   int cursorColumn = 1;
   CursorMark mark = CursorMark::Hidden;
   std::uint8_t border = 0;
+  // The rows the next view names as changed; every row unless a test says otherwise.
+  std::uint32_t changedRows = ScreenView::kAllRowsChanged;
   mutable ScreenRows rows{};
 
   // At screen row `row` (from 1).
@@ -66,7 +68,7 @@ struct PcScreen {
     for (std::size_t row = 0; row < rows.size(); ++row) {
       rows[row] = &cells[order[row]];
     }
-    return {rows, cursorRow, cursorColumn, mark, border};
+    return {rows, cursorRow, cursorColumn, mark, border, changedRows};
   }
 };
 
@@ -428,6 +430,28 @@ TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
   screen.changed(pc.view());
   terminal.pump();
   EXPECT_EQ(terminal.screen().text(1, 1, 5), U"third");
+}
+
+// Only the rows a view names as changed are looked at; the rows named by a change that came
+// within a frame, and so was not taken, are looked at with the next view taken.
+TEST_F(TerminalScreenTest, OnlyTheRowsNamedAsChangedAreComparedNoneOfThemLost) {
+  auto [terminal, screen] = drawnOn();
+  PcScreen pc;
+  screen.flush(pc.view());
+  pc.write(3, 1, "first");
+  pc.changedRows = 1U << 2;
+  screen.changed(pc.view());
+  pc.write(7, 1, "other");
+  pc.changedRows = 1U << 6;
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.screen().text(3, 1, 5), U"first");
+  EXPECT_EQ(terminal.screen().text(7, 1, 5), U"other");
+  pc.write(9, 1, "unseen");
+  pc.changedRows = 0;
+  screen.flush(pc.view());
+  terminal.pump();
+  EXPECT_EQ(terminal.screen().text(9, 1, 6), U"      ");
 }
 
 // A long burst of changes with no flush, as a long listing makes: frames keep coming, so what the
