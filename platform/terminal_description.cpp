@@ -2,6 +2,9 @@
 
 #include <term.h>
 
+#include <cstring>
+#include <utility>
+
 namespace vemra::platform {
 
 namespace {
@@ -78,10 +81,23 @@ void appendPadded(std::string& out, const char* expanded) {
   if (expanded == nullptr || *expanded == '\0') {
     return;
   }
+  // Padding is written "$<...>"; without it, tputs would hand on the bytes as they are.
+  if (std::strstr(expanded, "$<") == nullptr) {
+    out.append(expanded);
+    return;
+  }
   paddedOutput = &out;
   tputs(expanded, 1, collectPaddedByte);
   paddedOutput = nullptr;
 }
+
+// A string that sets a static variable (%P with A-Z) may expand differently the next time.
+bool expandsTheSameEachTime(const std::string& capability) {
+  return capability.find("%P") == std::string::npos;
+}
+
+// Stands for the missing second parameter of a string that takes one.
+constexpr int kNoParameter = -1;
 
 }  // namespace
 
@@ -112,15 +128,37 @@ void TerminalDescription::append(std::string& out, const std::string& capability
 
 void TerminalDescription::append(std::string& out, const std::string& capability, int first) const {
   if (!capability.empty()) {
-    appendPadded(out, tiparm(capability.c_str(), first));
+    out += expanded(capability, first, kNoParameter);
   }
 }
 
 void TerminalDescription::append(std::string& out, const std::string& capability, int first,
                                  int second) const {
   if (!capability.empty()) {
-    appendPadded(out, tiparm(capability.c_str(), first, second));
+    out += expanded(capability, first, second);
   }
+}
+
+const std::string& TerminalDescription::expanded(const std::string& capability, int first,
+                                                 int second) const {
+  const auto place = static_cast<unsigned>(first * 3 + second) % expansions_.size();
+  Expansion& kept = expansions_[place];
+  if (kept.capability == capability.c_str() && kept.first == first && kept.second == second) {
+    return kept.bytes;
+  }
+  std::string bytes;
+  appendPadded(bytes, second == kNoParameter ? tiparm(capability.c_str(), first)
+                                             : tiparm(capability.c_str(), first, second));
+  if (!expandsTheSameEachTime(capability)) {
+    kept = Expansion{};
+    kept.bytes = std::move(bytes);
+    return kept.bytes;
+  }
+  kept = Expansion{.capability = capability.c_str(),
+                   .first = first,
+                   .second = second,
+                   .bytes = std::move(bytes)};
+  return kept.bytes;
 }
 
 }  // namespace vemra::platform
