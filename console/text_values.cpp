@@ -303,6 +303,9 @@ double internal::numericValueByGeneralRoute(std::string_view text) {
 
 std::optional<double> internal::plainWholeNumber(std::string_view text) {
   const std::string_view start = skipLeadingBlanks(text);
+  if (start.empty()) {
+    return 0.0;  // as a key poll that found no key reads
+  }
   std::size_t digits = 0;
   std::uint64_t value = 0;
   while (digits < start.size() && isDecimalDigit(start[digits])) {
