@@ -9,19 +9,31 @@ namespace {
 
 constexpr long kNanosecondsPerHundredth = 10'000'000;
 constexpr int kTmYearOrigin = 1900;
+constexpr int kLastSecondOfMinute = 59;
+constexpr long kSecondsPerMinute = 60;
 
 }  // namespace
+
+const std::tm& BrokenDownTime::of(std::time_t second) {
+  const std::time_t intoMinute = second - minuteSecond_;
+  const bool sameMinute = known_ && intoMinute >= 0 &&
+                          intoMinute <= kLastSecondOfMinute - minute_.tm_sec &&
+                          minute_.tm_gmtoff % kSecondsPerMinute == 0;
+  if (!sameMinute) {
+    localtime_r(&second, &minute_);
+    known_ = true;
+    minuteSecond_ = second;
+    shown_ = minute_;
+    return shown_;
+  }
+  shown_.tm_sec = minute_.tm_sec + static_cast<int>(intoMinute);
+  return shown_;
+}
 
 LocalTime SystemClock::now() {
   timespec realtime{};
   clock_gettime(CLOCK_REALTIME, &realtime);
-  // The clock is read for every record of the file: the broken-down time is worked out again
-  // only when the second changes.
-  if (realtime.tv_sec != brokenDownSecond_) {
-    localtime_r(&realtime.tv_sec, &brokenDown_);
-    brokenDownSecond_ = realtime.tv_sec;
-  }
-  const std::tm& local = brokenDown_;
+  const std::tm& local = brokenDown_.of(realtime.tv_sec);
   return LocalTime{
       .year = local.tm_year + kTmYearOrigin,
       .month = local.tm_mon + 1,

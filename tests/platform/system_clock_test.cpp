@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vemra::platform {
 namespace {
@@ -86,6 +89,60 @@ TEST(SystemClock, LocalTimeIsTheRealTimeInTheZoneOfTz) {
       compared = true;
     }
     EXPECT_TRUE(compared) << "the seconds kept changing between readings";
+  }
+}
+
+std::string shownTm(const std::tm& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d yday %d wday %d dst %d off %ld",
+                t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_yday,
+                t.tm_wday, t.tm_isdst, t.tm_gmtoff);
+  return text;
+}
+
+struct TransitionCase {
+  const char* zone;
+  std::time_t around;  // a change of the zone's offset, or a leap second
+  const char* what;
+};
+
+// Each second of four minutes around the change, then steps that go back, stand still and jump
+// over a minute: every reading is what localtime_r() says of that second.
+TEST(BrokenDownTime, EverySecondAroundAChangeOfOffsetIsWhatTheCLibrarySays) {
+  const TransitionCase cases[] = {
+      {"America/New_York", 1'772'953'200, "summer time begins, 2026-03-08 07:00 UTC"},
+      {"America/New_York", 1'793'512'800, "summer time ends, 2026-11-01 06:00 UTC"},
+      {"Australia/Lord_Howe", 1'775'314'800, "half an hour back, 2026-04-04 15:00 UTC"},
+      {"Asia/Kathmandu", 504'901'800, "+5:30 to +5:45, 1986"},
+      {"Africa/Monrovia", 63'593'070, "-0:44:30 to UTC, 1972-01-07"},
+      {"right/UTC", 1'483'228'826, "the leap second of 2016-12-31"},
+      {"VMA-05:30", 1'798'200'000, "a fixed offset"},
+  };
+  for (const TransitionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + ": " + c.what);
+    if (c.zone[0] != 'V' &&
+        !std::filesystem::exists(std::string("/usr/share/zoneinfo/") + c.zone)) {
+      continue;  // that zone's data is not installed here
+    }
+    const TimeZone zone(c.zone);
+    std::vector<std::time_t> seconds;
+    for (std::time_t second = c.around - 120; second <= c.around + 120; ++second) {
+      seconds.push_back(second);
+    }
+    for (const std::time_t step : {-1, 0, 0, 61, -30, 7, 59, 1, -3600, 3601}) {
+      seconds.push_back(seconds.back() + step);
+    }
+    BrokenDownTime brokenDown;
+    bool leapSecondSeen = false;
+    for (const std::time_t second : seconds) {
+      std::tm expected{};
+      ::localtime_r(&second, &expected);
+      leapSecondSeen = leapSecondSeen || expected.tm_sec == 60;
+      ASSERT_EQ(shownTm(brokenDown.of(second)), shownTm(expected)) << "at " << second;
+    }
+    if (std::string(c.zone) == "right/UTC") {
+      EXPECT_TRUE(leapSecondSeen) << "the case does not reach its leap second";
+    }
   }
 }
 
