@@ -13,6 +13,10 @@ namespace {
 constexpr int kSignificantDigits = 7;
 constexpr int kFixedExponentLimit = 7;
 constexpr int kFixedIntegerDigitsLimit = 7;
+// Whole numbers up to here have at most seven digits and are exact in a float: their text is
+// their digits. Counts and page numbers are such numbers, and the paging prompt prints one each
+// second.
+constexpr float kLargestPlainWhole = 9'999'999.0F;
 
 // A non-negative whole number as decimal digits, least significant first.
 class DecimalDigits {
@@ -145,10 +149,22 @@ std::string magnitudeText(float magnitude) {
   return fixed ? fixedForm(form, integerDigits) : exponentForm(form, integerDigits);
 }
 
+std::string signPosition(float value) {
+  return value < 0.0F ? "-" : " ";
+}
+
 }  // namespace
 
 std::string numberText(float value) {
-  const std::string sign = value < 0.0F ? "-" : " ";
+  const float magnitude = std::fabs(value);
+  if (magnitude <= kLargestPlainWhole && magnitude == std::floor(magnitude)) {
+    return signPosition(value) + std::to_string(static_cast<std::uint32_t>(magnitude));
+  }
+  return internal::numberTextByGeneralRoute(value);
+}
+
+std::string internal::numberTextByGeneralRoute(float value) {
+  const std::string sign = signPosition(value);
   if (std::isnan(value)) {
     return " NaN";
   }

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace vemra {
 namespace {
@@ -16,6 +17,28 @@ struct NumberCase {
 void expectTexts(const std::vector<NumberCase>& cases) {
   for (const NumberCase& c : cases) {
     EXPECT_EQ(numberText(c.value), c.text) << "value " << c.value;
+  }
+}
+
+// Whole numbers take a route of their own: every one up to 30,000, a stride of others up to the
+// seven-digit edge and past it, each with its negative and the halves beside it, give the text of
+// the exact expansion.
+TEST(NumberText, WholeNumbersGiveTheTextOfTheExactExpansion) {
+  std::vector<float> values;
+  for (int whole = 0; whole <= 30'000; ++whole) {
+    values.push_back(static_cast<float>(whole));
+  }
+  for (int whole = 30'000; whole <= 20'000'000; whole += 997) {
+    values.push_back(static_cast<float>(whole));
+  }
+  for (const float edge :
+       {9'999'998.0F, 9'999'999.0F, 10'000'000.0F, 10'000'001.0F, 16'777'216.0F, 16'777'218.0F}) {
+    values.push_back(edge);
+  }
+  for (const float value : values) {
+    for (const float shown : {value, -value, value + 0.5F, -(value + 0.5F)}) {
+      ASSERT_EQ(numberText(shown), internal::numberTextByGeneralRoute(shown)) << "value " << shown;
+    }
   }
 }
 
