@@ -131,10 +131,13 @@ void addIdleRows(std::vector<Row>& rows, const bench::Setup& setup, bench::IdleS
   const auto results =
       repeat<bench::IdleFigures>(setup.runs, [&] { return bench::measureIdle(setup, stage); });
   using bench::IdleFigures;
-  rows.push_back(timedRow("idle CPU, " + where + " (% of a core)",
-                          field(results, [](const IdleFigures& f) { return f.cpu_percent; }), 3,
-                          0.02, "< 0.02"));
-  rows.back().reference = "clock loop " + number(referenceCpu.median, 3);
+  const std::vector<double> cpu = field(results, [](const IdleFigures& f) { return f.cpu_percent; });
+  rows.push_back(timedRow("idle CPU, " + where + " (% of a core)", cpu, 4, 0.02, "< 0.02"));
+  rows.back().reference = "clock loop " + number(referenceCpu.median, 4);
+  // The medians' ratio: both are taken in the same run, so that the machine's load of the hour
+  // moves them together.
+  rows.push_back(singleRow("idle CPU, " + where + ", times the clock loop's",
+                           summarise(cpu).median / referenceCpu.median, 2, 1.2 + 1e-9, "<= 1.2"));
   const int threads = std::max_element(results.begin(), results.end(),
                                        [](const IdleFigures& a, const IdleFigures& b) {
                                          return a.threads < b.threads;
