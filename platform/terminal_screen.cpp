@@ -142,7 +142,7 @@ void TerminalScreen::takeWhole(const ScreenView& view) {
 // Only the rows the view says may have changed are compared; of those, only the span from the
 // first changed cell to the last is copied, and kept as still to be drawn. An idle wake-up so
 // reads one row, not the whole screen.
-void TerminalScreen::takeChanges(const ScreenView& view) {
+[[gnu::hot]] void TerminalScreen::takeChanges(const ScreenView& view) {
   const std::uint32_t rows = view.changedRows | rowsNotTaken_;
   for (int row = 0; row < kScreenRows; ++row) {
     if ((rows & (1U << row)) == 0) {
@@ -158,7 +158,7 @@ void TerminalScreen::takeChanges(const ScreenView& view) {
   }
 }
 
-void TerminalScreen::changed(const ScreenView& view) {
+[[gnu::hot]] void TerminalScreen::changed(const ScreenView& view) {
   // Called many times during a long listing: the screen is copied only when a frame is due. Such
   // changes come microseconds apart, and every wait for a key flushes.
   if (released_ || frameClockNow() - lastFrame_ < kFrame) {
@@ -173,7 +173,7 @@ void TerminalScreen::changed(const ScreenView& view) {
   }
 }
 
-void TerminalScreen::flush(const ScreenView& view) {
+[[gnu::hot]] void TerminalScreen::flush(const ScreenView& view) {
   if (released_) {
     return;
   }
@@ -184,13 +184,14 @@ void TerminalScreen::flush(const ScreenView& view) {
   ringBellAsked();
 }
 
-void TerminalScreen::render() {
+[[gnu::hot]] void TerminalScreen::render() {
   lastFrame_ = frameClockNow();
   if (writer_) {
     // A signal's handler comes after the drawing, once the leaving bytes fit what it drew.
     const SignalsHeldForDrawing signalsWait;
     writer_->draw(*latest_, undrawn_);
-    if (leavingBytesHolder_) {
+    if (leavingBytesHolder_ && writer_->leavingBytesMade() != leavingBytesMadeWhenHeld_) {
+      leavingBytesMadeWhenHeld_ = writer_->leavingBytesMade();
       holdLeavingBytes(writer_->leavingBytes());
     }
   }
@@ -218,11 +219,12 @@ void TerminalScreen::repaint() {
   }
 }
 
-bool TerminalScreen::showsNotice() const {
+[[gnu::hot]] bool TerminalScreen::showsNotice() const {
   return writer_ && !released_ && writer_->noticeShown();
 }
 
-std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw() const {
+[[gnu::hot]] std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw()
+    const {
   return writer_ && latest_ && !released_ ? writer_->nextBlinkAt() : std::nullopt;
 }
 
@@ -281,10 +283,11 @@ std::string TerminalScreen::leavingBytes() const {
 void TerminalScreen::keepLeavingBytesIn(LeavingBytesHolder& holder) {
   leavingBytesHolder_ = &holder;
   leavingBytesHeld_ = leavingBytes();
+  leavingBytesMadeWhenHeld_ = writer_ ? writer_->leavingBytesMade() : 0;
   holder.setLeavingBytes(leavingBytesHeld_, terminalFd());
 }
 
-void TerminalScreen::holdLeavingBytes(const std::string& bytes) {
+[[gnu::hot]] void TerminalScreen::holdLeavingBytes(const std::string& bytes) {
   if (bytes != leavingBytesHeld_) {
     leavingBytesHeld_ = bytes;
     leavingBytesHolder_->setLeavingBytes(leavingBytesHeld_, terminalFd());

@@ -128,6 +128,7 @@ class TerminalScreen final : public ScreenSink {
   bool released_ = false;
   LeavingBytesHolder* leavingBytesHolder_ = nullptr;
   std::string leavingBytesHeld_;
+  std::uint64_t leavingBytesMadeWhenHeld_ = 0;  // the writer's count when they were held
 };
 
 }  // namespace vemra::platform

@@ -93,6 +93,8 @@ class TerminalWriter {
   // For an abrupt end: the blinking cells shown in their colours (while the program shows them
   // as blanks), then the resetting bytes.
   const std::string& leavingBytes() const { return leavingBytes_; }
+  // How many times the leaving bytes were made: they change only with what blinks.
+  std::uint64_t leavingBytesMade() const { return leavingBytesMade_; }
   // The attributes and the cursor reset, the cursor shown and put on a new line below the screen.
   const std::string& resettingBytes() const { return resettingBytes_; }
 
@@ -158,6 +160,7 @@ class TerminalWriter {
   std::string blinkOnBytes_;        // while blinking cells show as blanks: what draws them
   std::string resettingBytes_;
   std::string leavingBytes_;
+  std::uint64_t leavingBytesMade_ = 0;
 };
 
 }  // namespace vemra::platform
