@@ -30,7 +30,7 @@ const std::tm& BrokenDownTime::of(std::time_t second) {
   return shown_;
 }
 
-LocalTime SystemClock::now() {
+[[gnu::hot]] LocalTime SystemClock::now() {
   timespec realtime{};
   clock_gettime(CLOCK_REALTIME, &realtime);
   const std::tm& local = brokenDown_.of(realtime.tv_sec);
@@ -46,7 +46,7 @@ LocalTime SystemClock::now() {
   };
 }
 
-std::chrono::steady_clock::time_point SystemClock::monotonicNow() {
+[[gnu::hot]] std::chrono::steady_clock::time_point SystemClock::monotonicNow() {
   return std::chrono::steady_clock::now();
 }
 

@@ -122,25 +122,27 @@ bool TerminalDescription::canPlaceCursor() const {
   return !strings_.moveCursor.empty() && !strings_.clearScreen.empty();
 }
 
-void TerminalDescription::append(std::string& out, const std::string& capability) const {
+[[gnu::hot]] void TerminalDescription::append(std::string& out,
+                                              const std::string& capability) const {
   appendPadded(out, capability.c_str());
 }
 
-void TerminalDescription::append(std::string& out, const std::string& capability, int first) const {
+[[gnu::hot]] void TerminalDescription::append(std::string& out, const std::string& capability,
+                                              int first) const {
   if (!capability.empty()) {
     out += expanded(capability, first, kNoParameter);
   }
 }
 
-void TerminalDescription::append(std::string& out, const std::string& capability, int first,
-                                 int second) const {
+[[gnu::hot]] void TerminalDescription::append(std::string& out, const std::string& capability,
+                                              int first, int second) const {
   if (!capability.empty()) {
     out += expanded(capability, first, second);
   }
 }
 
-const std::string& TerminalDescription::expanded(const std::string& capability, int first,
-                                                 int second) const {
+[[gnu::hot]] const std::string& TerminalDescription::expanded(const std::string& capability,
+                                                              int first, int second) const {
   const auto place = static_cast<unsigned>(first * 3 + second) % expansions_.size();
   Expansion& kept = expansions_[place];
   if (kept.capability == capability.c_str() && kept.first == first && kept.second == second) {

@@ -8,7 +8,7 @@ void TerminalPen::forget() {
   lineDrawing_ = LineDrawing::Unknown;
 }
 
-void TerminalPen::moveTo(std::string& out, int row, int column) {
+[[gnu::hot]] void TerminalPen::moveTo(std::string& out, int row, int column) {
   if (cursor_ == std::pair{row, column}) {
     return;
   }
@@ -29,7 +29,7 @@ bool TerminalPen::resetNeededFor(const TerminalStyle& style) const {
          (style_->background >= 0 && style.background < 0);
 }
 
-void TerminalPen::setStyle(std::string& out, const TerminalStyle& style) {
+[[gnu::hot]] void TerminalPen::setStyle(std::string& out, const TerminalStyle& style) {
   if (style_ == style) {
     return;
   }
@@ -72,7 +72,7 @@ void TerminalPen::resetAttributes(std::string& out) {
   }
 }
 
-void TerminalPen::setLineDrawing(std::string& out, bool on) {
+[[gnu::hot]] void TerminalPen::setLineDrawing(std::string& out, bool on) {
   const LineDrawing wanted = on ? LineDrawing::On : LineDrawing::Off;
   if (lineDrawing_ == wanted) {
     return;
@@ -87,7 +87,7 @@ void TerminalPen::reset(std::string& out) {
   setLineDrawing(out, false);
 }
 
-void TerminalPen::wroteCharacter(int columns) {
+[[gnu::hot]] void TerminalPen::wroteCharacter(int columns) {
   if (cursor_) {
     ++cursor_->second;
     if (cursor_->second >= columns) {

@@ -85,7 +85,7 @@ void pauseBeforeRestart() {
 
 }  // namespace
 
-void runClosingMenu(Console& console, RunValues& values) {
+[[gnu::hot]] void runClosingMenu(Console& console, RunValues& values) {
   for (;;) {
     console.closeAllFiles();
     drawMenu(console, values);

@@ -123,7 +123,7 @@ void writeListingLine(Console& console, const DisplayChoice& choice,
   }
 }
 
-void pagingCheck(Console& console, RunValues& values) {
+[[gnu::hot]] void pagingCheck(Console& console, RunValues& values) {
   if (values.recordsOnPage != kPageLength) {
     return;
   }
