@@ -165,9 +165,13 @@ void TerminalScreen::takeWhole(const ScreenView& view) {
     rowsNotTaken_ |= view.changedRows;
     return;
   }
-  take(view);
   // A turn of a waiting loop begins by moving the cursor or writing what is already shown: that
-  // is not worth a drawing.
+  // is not worth a drawing. A change that wrote no row is not even compared; its cursor shows with
+  // the next frame.
+  if (latest_ && (view.changedRows | rowsNotTaken_) == 0 && view.border == latest_->border) {
+    return;
+  }
+  take(view);
   if (!writer_ || writer_->needsDrawing(*latest_, undrawn_)) {
     render();
   }
