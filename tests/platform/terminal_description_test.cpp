@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal_description.h"
 
 namespace vemra::platform {
 namespace {
@@ -19,18 +20,23 @@ namespace {
 class MadeDescription : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto source = folder_.path() / "vemra-expansions.src";
-    std::ofstream(source) << "vemra-expansions|expansions kept between frames,\n"
-                             "\tam, xenl, colors#8, cols#80, lines#25,\n"
-                             "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
-                             "\tsetaf=\\E[%gA%d;%p1%PAm, ich=\\E[%p1%d@$<5>,\n"
-                             "\tbel=^G$<20>,\n";
-    const std::string compile = "tic -x -o '" + (folder_.path() / "terminfo").string() + "' '" +
-                                source.string() + "' 2>/dev/null";
-    ASSERT_EQ(std::system(compile.c_str()), 0) << "tic failed";
-    ::setenv("TERMINFO", (folder_.path() / "terminfo").c_str(), 1);
-    description_ = TerminalDescription::load("vemra-expansions", -1);
-    ::unsetenv("TERMINFO");
+    const test_support::BuiltDescription built =
+        test_support::compiled(folder_.path(), "vemra-expansions",
+                               "vemra-expansions|expansions kept between frames,\n"
+                               "\tam, xenl, colors#8, cols#80, lines#25,\n"
+                               "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
+                               "\tsetaf=\\E[%gA%d;%p1%PAm, ich=\\E[%p1%d@$<5>,\n"
+                               "\tbel=^G$<20>,\n");
+    const char* previous = std::getenv("TERMINFO");
+    const std::optional<std::string> kept =
+        previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("TERMINFO", built.directory.c_str(), 1);
+    description_ = TerminalDescription::load(built.name, -1);
+    if (kept) {
+      ::setenv("TERMINFO", kept->c_str(), 1);
+    } else {
+      ::unsetenv("TERMINFO");
+    }
     ASSERT_NE(description_, nullptr);
   }
 

@@ -38,6 +38,23 @@ std::string capabilityOf(const std::string& line) {
 
 }  // namespace
 
+BuiltDescription compiled(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& source) {
+  const std::filesystem::path sourceFile = folder / (name + ".src");
+  std::ofstream(sourceFile) << source;
+  const std::filesystem::path directory = folder / "terminfo";
+  std::filesystem::create_directories(directory);
+  const std::filesystem::path complaints = folder / (name + ".tic");
+  const std::string compile = "tic -x -o '" + directory.string() + "' '" + sourceFile.string() +
+                              "' >'" + complaints.string() + "' 2>&1";
+  if (std::system(compile.c_str()) != 0) {
+    std::ifstream text(complaints);
+    throw std::runtime_error(compile +
+                             " failed: " + std::string(std::istreambuf_iterator<char>(text), {}));
+  }
+  return {name, directory};
+}
+
 BuiltDescription xtermWithout(const std::filesystem::path& folder, const std::string& name,
                               const std::vector<std::string>& capabilities) {
   const std::string entry = commandOutput(std::string("infocmp -x -1 ") + kBase);
@@ -65,18 +82,7 @@ BuiltDescription xtermWithout(const std::filesystem::path& folder, const std::st
       throw std::runtime_error(std::string(kBase) + " has no " + capability + " to leave out");
     }
   }
-  const std::filesystem::path sourceFile = folder / (name + ".src");
-  std::ofstream(sourceFile) << source.str();
-  const std::filesystem::path directory = folder / "terminfo";
-  std::filesystem::create_directories(directory);
-  const std::filesystem::path complaints = folder / (name + ".tic");
-  const std::string compile = "tic -x -o '" + directory.string() + "' '" + sourceFile.string() +
-                              "' >'" + complaints.string() + "' 2>&1";
-  if (std::system(compile.c_str()) != 0) {
-    std::ifstream text(complaints);
-    throw std::runtime_error(compile +
-                             " failed: " + std::string(std::istreambuf_iterator<char>(text), {}));
-  }
+  const std::filesystem::path directory = compiled(folder, name, source.str()).directory;
   // tic fills in some capabilities from others (acsc from smacs): each left out must stay out.
   const std::string built =
       commandOutput("infocmp -x -1 -A '" + directory.string() + "' " + name + " 2>/dev/null");

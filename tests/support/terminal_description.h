@@ -1,5 +1,6 @@
-// Terminal descriptions made for one test: xterm-256color's entry under a name of its own, with
-// capabilities taken out, compiled with tic into a folder of the test's (for TERMINFO).
+// Terminal descriptions made for one test, compiled with tic into a folder of the test's (for
+// TERMINFO): one written out whole, or xterm-256color's entry under a name of its own with
+// capabilities taken out.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +18,11 @@ struct BuiltDescription {
     return {{"TERM", name}, {"TERMINFO", directory.string()}};
   }
 };
+
+// The entry `source` (terminfo source naming `name`) compiled with `tic -x` into folder/terminfo.
+// Throws std::runtime_error with tic's complaints when it fails.
+BuiltDescription compiled(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& source);
 
 // Reads the entry with `infocmp -x`, leaves out each capability named (every one must be in the
 // entry) and compiles the rest with `tic -x` into folder/terminfo. Throws std::runtime_error when
