@@ -14,7 +14,7 @@ constexpr long kSecondsPerMinute = 60;
 
 }  // namespace
 
-const std::tm& BrokenDownTime::of(std::time_t second) {
+std::tm BrokenDownTime::of(std::time_t second) {
   const std::time_t intoMinute = second - minuteSecond_;
   const bool sameMinute = known_ && intoMinute >= 0 &&
                           intoMinute <= kLastSecondOfMinute - minute_.tm_sec &&
@@ -23,17 +23,17 @@ const std::tm& BrokenDownTime::of(std::time_t second) {
     localtime_r(&second, &minute_);
     known_ = true;
     minuteSecond_ = second;
-    shown_ = minute_;
-    return shown_;
+    return minute_;
   }
-  shown_.tm_sec = minute_.tm_sec + static_cast<int>(intoMinute);
-  return shown_;
+  std::tm local = minute_;
+  local.tm_sec += static_cast<int>(intoMinute);
+  return local;
 }
 
-[[gnu::hot]] LocalTime SystemClock::now() {
+LocalTime SystemClock::now() {
   timespec realtime{};
   clock_gettime(CLOCK_REALTIME, &realtime);
-  const std::tm& local = brokenDown_.of(realtime.tv_sec);
+  const std::tm local = brokenDown_.of(realtime.tv_sec);
   return LocalTime{
       .year = local.tm_year + kTmYearOrigin,
       .month = local.tm_mon + 1,

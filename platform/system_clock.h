@@ -17,13 +17,12 @@ namespace vemra::platform {
 // in full.
 class BrokenDownTime {
  public:
-  const std::tm& of(std::time_t second);
+  std::tm of(std::time_t second);
 
  private:
   bool known_ = false;
   std::time_t minuteSecond_ = 0;  // the second that `minute_` was worked out for
   std::tm minute_{};
-  std::tm shown_{};
 };
 
 class SystemClock final : public Clock {

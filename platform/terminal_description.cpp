@@ -91,7 +91,8 @@ void appendPadded(std::string& out, const char* expanded) {
   paddedOutput = nullptr;
 }
 
-// A string that sets a static variable (%P with A-Z) may expand differently the next time.
+// A string that sets a variable (%P) may expand differently the next time: the static ones
+// (A-Z) are kept between expansions.
 bool expandsTheSameEachTime(const std::string& capability) {
   return capability.find("%P") == std::string::npos;
 }
@@ -151,12 +152,8 @@ bool TerminalDescription::canPlaceCursor() const {
   std::string bytes;
   appendPadded(bytes, second == kNoParameter ? tiparm(capability.c_str(), first)
                                              : tiparm(capability.c_str(), first, second));
-  if (!expandsTheSameEachTime(capability)) {
-    kept = Expansion{};
-    kept.bytes = std::move(bytes);
-    return kept.bytes;
-  }
-  kept = Expansion{.capability = capability.c_str(),
+  // One that may expand differently next time is kept under no string, so that it is never found.
+  kept = Expansion{.capability = expandsTheSameEachTime(capability) ? capability.c_str() : nullptr,
                    .first = first,
                    .second = second,
                    .bytes = std::move(bytes)};
