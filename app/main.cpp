@@ -8,7 +8,7 @@
 #include "app/command_line.h"
 #include "console/console.h"
 #include "platform/linux_machine.h"
-#include "platform/standard_descriptors.h"
+#include "platform/system/standard_descriptors.h"
 #include "reminder/reminder_run.h"
 
 namespace {

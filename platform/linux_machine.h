@@ -4,16 +4,16 @@
 
 #include <span>
 
-#include "platform/alsa_speaker.h"
-#include "platform/keyboard_locks.h"
-#include "platform/linux_files.h"
-#include "platform/linux_process.h"
+#include "platform/sound/alsa_speaker.h"
+#include "platform/keyboard/keyboard_locks.h"
+#include "platform/system/linux_files.h"
+#include "platform/system/linux_process.h"
 #include "platform/ports.h"
-#include "platform/redrawing_keys.h"
-#include "platform/system_clock.h"
-#include "platform/terminal_screen.h"
-#include "platform/terminal_session.h"
-#include "platform/tty_keys.h"
+#include "platform/terminal/redrawing_keys.h"
+#include "platform/system/system_clock.h"
+#include "platform/terminal/terminal_screen.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/keyboard/tty_keys.h"
 
 namespace vemra::platform {
 

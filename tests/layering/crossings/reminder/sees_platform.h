@@ -1,4 +1,4 @@
 #pragma once
 #include "console/console.h"
-#  include  "platform/drive.h"
+#  include  "platform/system/drive.h"
 #include "reminder/field_parser.h"

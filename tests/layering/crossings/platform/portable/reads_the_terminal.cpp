@@ -5,4 +5,4 @@
 #include <alsa/asoundlib.h>
 #include <term.h>
 #include "platform/ports.h"
-#include "platform/tty_keys.h"
+#include "platform/keyboard/tty_keys.h"

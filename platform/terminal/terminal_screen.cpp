@@ -1,0 +1,301 @@
+#include "platform/terminal/terminal_screen.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "platform/portable/blink_mode.h"
+#include "platform/terminal/terminal_description.h"
+#include "platform/terminal/text_report.h"
+
+namespace vemra::platform {
+
+namespace {
+
+constexpr const char* kFallbackTerminal = "xterm";
+
+// The locale of the environment; numbers stay in the C form.
+void followTheLocale() {
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+bool environmentSays(const char* name, std::string_view value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && (value.empty() ? *set != '\0' : std::string_view(set) == value);
+}
+
+// The variable's value; empty when it is not set.
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string terminalName() {
+  return environmentValue("TERM");
+}
+
+// A descriptor of the terminal, closed on exec, to write to: the keyboard's may be open for
+// reading only.
+int writableCopyOf(int terminalFd) {
+  const int mode = ::fcntl(terminalFd, F_GETFL);
+  int copy = -1;
+  if (mode >= 0 && (mode & O_ACCMODE) == O_RDONLY) {
+    const std::string path = "/proc/self/fd/" + std::to_string(terminalFd);
+    copy = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } else {
+    copy = ::fcntl(terminalFd, F_DUPFD_CLOEXEC, 3);
+  }
+  if (copy < 0) {
+    throw std::system_error(errno, std::generic_category(), "the terminal");
+  }
+  return copy;
+}
+
+WriterOptions writerOptionsFor(const TerminalDescription& description) {
+  return {.colours = !environmentSays("NO_COLOR", ""),
+          .softBlink = chooseBlinkMode(terminalName(), !description.strings().blink.empty(),
+                                       environmentValue("VEMRA_BLINK")) == BlinkMode::Soft};
+}
+
+}  // namespace
+
+TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
+  followTheLocale();
+  const bool outputIsTerminal = ::isatty(outputFd) == 1;
+  const int terminalFd = outputIsTerminal ? outputFd : keyboardFd;
+  if (!outputIsTerminal) {
+    reportTo(outputFd);
+  }
+  if (terminalFd < 0 || ::isatty(terminalFd) != 1) {
+    return;
+  }
+  const std::string name = terminalName();
+  std::unique_ptr<TerminalDescription> description = TerminalDescription::load(name, terminalFd);
+  const std::string unknown =
+      name.empty() ? std::string("TERM is not set") : "TERM=" + name + " is not described";
+  if (!description) {
+    note_ = unknown + "; drawn as an xterm";
+    description = TerminalDescription::load(kFallbackTerminal, terminalFd);
+  }
+  if (!description || !description->canPlaceCursor()) {
+    // Said at once: on such a terminal nothing else shows until the screen is written as text.
+    const std::string why =
+        description ? "TERM=" + name + " cannot place the cursor" : unknown + ", nor is an xterm";
+    writeAll(STDERR_FILENO, "vemra: " + why + "; the screen is written as text " +
+                                (outputIsTerminal ? "at each wait for a key\n" : "instead\n"));
+    note_.clear();
+    reportTo(outputFd);
+    reportsEachWait_ = outputIsTerminal;
+    return;
+  }
+  const WriterOptions options = writerOptionsFor(*description);
+  writer_ =
+      std::make_unique<TerminalWriter>(writableCopyOf(terminalFd), std::move(description), options);
+}
+
+TerminalScreen::~TerminalScreen() {
+  release();
+}
+
+ScreenState TerminalScreen::screenStateOf(const ScreenView& view) {
+  return {view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
+}
+
+// The monotonic clock to a few milliseconds, much cheaper to read than the precise one.
+std::chrono::nanoseconds TerminalScreen::frameClockNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Only the cells that changed are copied, and their spans noted for the drawing.
+void TerminalScreen::take(const ScreenView& view) {
+  if (latest_) {
+    takeChanges(view);
+  } else {
+    takeWhole(view);
+  }
+  rowsNotTaken_ = 0;
+  static_cast<ScreenState&>(*latest_) = screenStateOf(view);
+  if (report_) {
+    report_->take(view);
+  }
+}
+
+void TerminalScreen::takeWhole(const ScreenView& view) {
+  latest_.emplace();
+  for (int row = 0; row < kScreenRows; ++row) {
+    latest_->cells[static_cast<std::size_t>(row)] = view.row(row);
+  }
+  undrawn_.fill(ColumnSpan::wholeRow());
+}
+
+// Only the rows the view says may have changed are compared; of those, only the span from the
+// first changed cell to the last is copied, and kept as still to be drawn. An idle wake-up so
+// reads one row, not the whole screen.
+[[gnu::hot]] void TerminalScreen::takeChanges(const ScreenView& view) {
+  const std::uint32_t rows = view.changedRows | rowsNotTaken_;
+  for (int row = 0; row < kScreenRows; ++row) {
+    if ((rows & (1U << row)) == 0) {
+      continue;
+    }
+    const ColumnSpan change =
+        differingSpan(latest_->cells[static_cast<std::size_t>(row)], view.row(row));
+    if (!change.empty()) {
+      std::copy(view.row(row).begin() + change.from, view.row(row).begin() + change.to,
+                latest_->cells[static_cast<std::size_t>(row)].begin() + change.from);
+      undrawn_[static_cast<std::size_t>(row)].include(change);
+    }
+  }
+}
+
+[[gnu::hot]] void TerminalScreen::changed(const ScreenView& view) {
+  // Called many times during a long listing: the screen is copied only when a frame is due. Such
+  // changes come microseconds apart, and every wait for a key flushes.
+  if (released_ || frameClockNow() - lastFrame_ < kFrame) {
+    rowsNotTaken_ |= view.changedRows;
+    return;
+  }
+  // A turn of a waiting loop begins by moving the cursor or writing what is already shown: that
+  // is not worth a drawing. A change that wrote no row is not even compared; its cursor shows with
+  // the next frame.
+  if (latest_ && (view.changedRows | rowsNotTaken_) == 0 && view.border == latest_->border) {
+    return;
+  }
+  take(view);
+  if (!writer_ || writer_->needsDrawing(*latest_, undrawn_)) {
+    render();
+  }
+}
+
+[[gnu::hot]] void TerminalScreen::flush(const ScreenView& view) {
+  if (released_) {
+    return;
+  }
+  take(view);
+  if (writer_ && writer_->needsDrawing(*latest_, undrawn_)) {
+    render();
+  }
+  ringBellAsked();
+}
+
+[[gnu::hot]] void TerminalScreen::render() {
+  lastFrame_ = frameClockNow();
+  if (writer_) {
+    // A signal's handler comes after the drawing, once the leaving bytes fit what it drew.
+    const SignalsHeldForDrawing signalsWait;
+    writer_->draw(*latest_, undrawn_);
+    if (leavingBytesHolder_ && writer_->leavingBytesMade() != leavingBytesMadeWhenHeld_) {
+      leavingBytesMadeWhenHeld_ = writer_->leavingBytesMade();
+      holdLeavingBytes(writer_->leavingBytes());
+    }
+  }
+  undrawn_.fill(ColumnSpan{});
+}
+
+// The screen flushed before the wait is the one the key will act on.
+void TerminalScreen::waitsForKey(const ScreenView&) {
+  if (reportsEachWait_ && !released_) {
+    writeAll(reportFd_, report_->text());
+    reportedAtWait_ = true;
+  }
+}
+
+void TerminalScreen::redrawIfResized() {
+  if (writer_ && latest_ && !released_ && writer_->sizeChanged()) {
+    render();
+  }
+}
+
+void TerminalScreen::repaint() {
+  if (writer_ && latest_ && !released_) {
+    writer_->forgetShown();
+    render();
+  }
+}
+
+[[gnu::hot]] bool TerminalScreen::showsNotice() const {
+  return writer_ && !released_ && writer_->noticeShown();
+}
+
+[[gnu::hot]] std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw()
+    const {
+  return writer_ && latest_ && !released_ ? writer_->nextBlinkAt() : std::nullopt;
+}
+
+void TerminalScreen::bell() {
+  if (writer_ && !released_) {
+    writer_->askBell();
+  }
+}
+
+void TerminalScreen::ringBellAsked() {
+  if (writer_) {
+    writer_->ringBellAsked();
+  }
+}
+
+void TerminalScreen::release(const ScreenView& view, Ending ending) {
+  if (!released_) {
+    take(view);
+    release(ending);
+  }
+}
+
+void TerminalScreen::release(Ending ending) {
+  if (released_) {
+    return;
+  }
+  released_ = true;
+  if (writer_) {
+    if (leavingBytesHolder_) {
+      holdLeavingBytes(writer_->resettingBytes());
+    }
+    writer_->finish(latest_, undrawn_, ending);
+    writer_.reset();
+  }
+  if (report_ && !reportedAtWait_) {
+    writeAll(reportFd_, report_->text());
+  }
+  if (!note_.empty()) {
+    writeAll(STDERR_FILENO, "vemra: " + note_ + "\n");
+  }
+}
+
+void TerminalScreen::reportTo(int fd) {
+  reportFd_ = fd;
+  report_.emplace();
+}
+
+int TerminalScreen::terminalFd() const {
+  return writer_ ? writer_->fd() : -1;
+}
+
+std::string TerminalScreen::leavingBytes() const {
+  return writer_ ? writer_->leavingBytes() : std::string();
+}
+
+void TerminalScreen::keepLeavingBytesIn(LeavingBytesHolder& holder) {
+  leavingBytesHolder_ = &holder;
+  leavingBytesHeld_ = leavingBytes();
+  leavingBytesMadeWhenHeld_ = writer_ ? writer_->leavingBytesMade() : 0;
+  holder.setLeavingBytes(leavingBytesHeld_, terminalFd());
+}
+
+[[gnu::hot]] void TerminalScreen::holdLeavingBytes(const std::string& bytes) {
+  if (bytes != leavingBytesHeld_) {
+    leavingBytesHeld_ = bytes;
+    leavingBytesHolder_->setLeavingBytes(leavingBytesHeld_, terminalFd());
+  }
+}
+
+}  // namespace vemra::platform

@@ -1,0 +1,513 @@
+#include "platform/terminal/terminal_writer.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "platform/terminal/terminal_session.h"
+#include "platform/terminal/text_report.h"
+
+namespace vemra::platform {
+
+namespace {
+
+bool blinks(const Cell& cell) {
+  return (cell.attribute & 0x80) != 0;
+}
+
+bool isBlankRow(const CellRow& cells) {
+  return std::ranges::all_of(cells, isBlank);
+}
+
+// The byte the terminal draws a line-drawing key with, from its `acsc` pairs.
+char lineDrawingByte(std::string_view pairs, char key) {
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    if (pairs[i] == key) {
+      return pairs[i + 1];
+    }
+  }
+  return key;
+}
+
+ColourDepth depthOf(const TerminalDescription& description, bool colours) {
+  const TerminalStrings& strings = description.strings();
+  if (!colours || strings.setForeground.empty() || strings.setBackground.empty()) {
+    return ColourDepth::None;
+  }
+  return colourDepthOf(description.traits().colours, description.traits().colourPairs);
+}
+
+// The column the cursor shows in: 81, the pending move to the next row, shows on the last.
+int shownColumn(const ScreenState& screen) {
+  return std::min(screen.cursorColumn, kScreenColumns) - 1;
+}
+
+}  // namespace
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+TerminalWriter::TerminalWriter(int fd, std::unique_ptr<TerminalDescription> description,
+                               WriterOptions options)
+    : fd_(fd),
+      description_(std::move(description)),
+      softBlink_(options.softBlink),
+      colours_(depthOf(*description_, options.colours), !options.softBlink),
+      pen_(*description_) {
+  // The line-drawing set only where the terminal can be switched to it.
+  const TerminalStrings& strings = description_->strings();
+  makeGlyphBytes(TerminalGlyphs(strings.enterLineDrawing.empty() ? "" : strings.lineDrawingSet));
+  resettingBytes_ = composeResettingBytes();
+  composeLeavingBytes();
+}
+
+TerminalWriter::~TerminalWriter() {
+  ::close(fd_);
+}
+
+void TerminalWriter::makeGlyphBytes(const TerminalGlyphs& glyphs) {
+  const std::string_view pairs = description_->strings().lineDrawingSet;
+  for (int byte = 0; byte < 256; ++byte) {
+    const TerminalGlyph glyph = glyphs.of(static_cast<std::uint8_t>(byte));
+    std::string& bytes = glyphBytes_[static_cast<std::size_t>(byte)];
+    lineDrawing_[static_cast<std::size_t>(byte)] = glyph.lineDrawing;
+    if (glyph.lineDrawing) {
+      bytes = lineDrawingByte(pairs, static_cast<char>(glyph.character));
+    } else if (!appendInLocale(bytes, glyph.character)) {
+      bytes = "?";
+    }
+  }
+}
+
+bool TerminalWriter::blinkPhaseOn() {
+  return (SteadyClock::now().time_since_epoch() / kBlinkPhase) % 2 == 0;
+}
+
+// Asked of the terminal only when a resize or continue was noted since it was last asked (or
+// always, when no session notes them). The count is read before the size, so that a resize
+// between the two is asked about again. The description's size stands in only when the terminal
+// cannot say.
+[[gnu::hot]] std::pair<int, int> TerminalWriter::terminalSize() const {
+  const std::optional<int> notices = TerminalSession::sizeNoticeCount();
+  if (notices && sizeAskedAt_ == notices) {
+    return sizeAsked_;
+  }
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    sizeAsked_ = {size.ws_row, size.ws_col};
+  } else {
+    const TerminalTraits& traits = description_->traits();
+    sizeAsked_ = {traits.describedLines > 0 ? traits.describedLines : kScreenRows,
+                  traits.describedColumns > 0 ? traits.describedColumns : kScreenColumns};
+  }
+  sizeAskedAt_ = notices;
+  return sizeAsked_;
+}
+
+void TerminalWriter::noteBlinking(int row, bool blinking) {
+  const std::uint32_t bit = 1U << row;
+  blinkingRows_ = blinking ? blinkingRows_ | bit : blinkingRows_ & ~bit;
+}
+
+TerminalWriter::ShownCell TerminalWriter::cellFor(const Cell& cell, bool blinkOn) const {
+  const bool blank = softBlink_ && !blinkOn && blinks(cell);
+  return {blank ? static_cast<std::uint8_t>(' ') : cell.glyph, colours_.of(cell.attribute)};
+}
+
+[[gnu::hot]] bool TerminalWriter::needsDrawing(const ScreenSnapshot& screen,
+                                               const RowSpans& undrawn) const {
+  const bool blinkDue = blinksShownCells() && blinkPhaseOn() != blinkOnShown_;
+  return sizeChanged() || noticeShown_ || !shown_ ||
+         std::ranges::any_of(undrawn, [](ColumnSpan span) { return !span.empty(); }) ||
+         !shown_->looksLike(screen) || blinkDue;
+}
+
+[[gnu::hot]] std::optional<TerminalWriter::SteadyClock::time_point> TerminalWriter::nextBlinkAt()
+    const {
+  if (!blinksShownCells()) {
+    return std::nullopt;
+  }
+  const auto phases = SteadyClock::now().time_since_epoch() / kBlinkPhase;
+  return SteadyClock::time_point(
+      std::chrono::duration_cast<SteadyClock::duration>((phases + 1) * kBlinkPhase));
+}
+
+[[gnu::hot]] void TerminalWriter::draw(const ScreenSnapshot& screen, const RowSpans& undrawn) {
+  out_.clear();
+  if (!started_) {
+    description_->append(out_, description_->strings().enableLineDrawing);
+    started_ = true;
+  }
+  adoptTerminalSize();
+  if (tooSmall()) {
+    composeNotice();
+  } else {
+    composeScreen(screen, undrawn, blinkPhaseOn());
+    composeCursor(screen);
+  }
+  send();
+  const bool blanksShown = blinksShownCells() && !blinkOnShown_;
+  std::string blinkOnBytes = blanksShown ? bytesShowingBlinkOn(screen) : std::string();
+  if (blinkOnBytes != blinkOnBytes_) {
+    blinkOnBytes_ = std::move(blinkOnBytes);
+    composeLeavingBytes();
+  }
+}
+
+void TerminalWriter::forgetShown() {
+  shown_.reset();
+  markShown_.reset();
+  noticeShown_ = false;
+  pen_.forget();
+}
+
+void TerminalWriter::finish(const std::optional<ScreenSnapshot>& last, const RowSpans& undrawn,
+                            ScreenEnding ending) {
+  blinkOnBytes_.clear();
+  composeLeavingBytes();
+  if (!last) {
+    return;
+  }
+  out_.clear();
+  adoptTerminalSize();
+  composeEnding(*last, undrawn, ending);
+  composeCursorReset();
+  send();
+}
+
+[[gnu::hot]] void TerminalWriter::ringBellAsked() {
+  if (bellAsked_) {
+    out_.clear();
+    send();
+  }
+}
+
+void TerminalWriter::adoptTerminalSize() {
+  if (!sizeChanged() && !shownCells_.empty()) {
+    return;
+  }
+  std::tie(lines_, columns_) = terminalSize();
+  shownCells_.assign(static_cast<std::size_t>(lines_) * static_cast<std::size_t>(columns_), {});
+  shown_.reset();
+  noticeShown_ = false;
+}
+
+// Every cell blank in the terminal's own colours: the pen is reset first.
+void TerminalWriter::clearTerminal() {
+  pen_.reset(out_);
+  description_->append(out_, description_->strings().clearScreen);
+  pen_.loseCursor();
+  std::ranges::fill(shownCells_, ShownCell{});
+}
+
+void TerminalWriter::composeNotice() {
+  if (!noticeShown_) {
+    const std::string notice = "vemra needs a terminal of 80x25 or more; this one is " +
+                               std::to_string(columns_) + "x" + std::to_string(lines_) + ".";
+    clearTerminal();
+    const ShownCell plain{' ', colours_.of(0x07)};
+    for (int column = 0; column < columns_; ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      drawCell(
+          0, column,
+          {at < notice.size() ? static_cast<std::uint8_t>(notice[at]) : plain.glyph, plain.style});
+    }
+    composeMark(CursorMark::Hidden);
+    markShown_.reset();
+    noticeShown_ = true;
+  }
+  shown_.reset();
+}
+
+// The cells that changed, or every cell when what the terminal shows is not known; and where
+// the program blinks, the rows with blinking cells when the blink phase changed. `blinkOn` shows
+// blinking cells in their colours, else as blanks.
+[[gnu::hot]] void TerminalWriter::composeScreen(const ScreenSnapshot& screen,
+                                                const RowSpans& undrawn, bool blinkOn) {
+  noticeShown_ = false;
+  const bool everything = !shown_;
+  if (everything) {
+    clearTerminal();
+  }
+  const bool phaseChanged = softBlink_ && blinkOn != blinkOnShown_;
+  for (int row = 0; row < kScreenRows; ++row) {
+    const CellRow& cells = screen.cells[static_cast<std::size_t>(row)];
+    ColumnSpan span = everything ? ColumnSpan::wholeRow() : undrawn[static_cast<std::size_t>(row)];
+    if (softBlink_ && !span.empty()) {
+      noteBlinking(row, std::ranges::any_of(cells, blinks));
+    }
+    if (phaseChanged && blinksIn(row)) {
+      span = ColumnSpan::wholeRow();
+    }
+    drawSpan(row, cells, span, blinkOn);
+  }
+  if (everything || shown_->border != screen.border) {
+    composeBorder(screen.border);
+  }
+  shown_ = screen;
+  blinkOnShown_ = blinkOn;
+}
+
+// A row's cells from `span.from` on; blanks that run to the row's end in one style, erased.
+[[gnu::hot]] void TerminalWriter::drawSpan(int row, const CellRow& cells, ColumnSpan span,
+                                           bool blinkOn) {
+  const int blanksFrom =
+      span.to == kScreenColumns ? erasableEnd(cells, span.from, blinkOn) : span.to;
+  for (int column = span.from; column < blanksFrom; ++column) {
+    drawCell(row, column, cellFor(cells[static_cast<std::size_t>(column)], blinkOn));
+  }
+  if (blanksFrom < span.to) {
+    const ShownCell blank = cellFor(cells[static_cast<std::size_t>(blanksFrom)], blinkOn);
+    bridgeTo(row, blanksFrom);
+    pen_.moveTo(out_, row, blanksFrom);
+    pen_.setStyle(out_, blank.style);
+    description_->append(out_, description_->strings().clearToLineEnd);
+    for (int column = blanksFrom; column < kScreenColumns; ++column) {
+      shownAt(row, column) = cellFor(cells[static_cast<std::size_t>(column)], blinkOn);
+    }
+  }
+}
+
+// Where the row's last run of blanks in one plain style begins, when erasing to the end of the
+// line paints them (the terminal erases in the colours in force and the screen reaches its right
+// edge) and the run is long enough to be worth it; else the row's end.
+int TerminalWriter::erasableEnd(const CellRow& cells, int from, bool blinkOn) const {
+  constexpr int kShortestErased = 6;
+  if (!description_->traits().erasesInColour || columns_ != kScreenColumns ||
+      description_->strings().clearToLineEnd.empty()) {
+    return kScreenColumns;
+  }
+  const auto erasable = [&](int column, const TerminalStyle& style) {
+    const ShownCell cell = cellFor(cells[static_cast<std::size_t>(column)], blinkOn);
+    return glyphBytes_[cell.glyph] == " " && !lineDrawing_[cell.glyph] && cell.style == style;
+  };
+  const TerminalStyle style = cellFor(cells[kScreenColumns - 1], blinkOn).style;
+  if (style.bold || style.blink || style.reverse) {
+    return kScreenColumns;
+  }
+  int start = kScreenColumns;
+  while (start > from && erasable(start - 1, style)) {
+    --start;
+  }
+  return kScreenColumns - start >= kShortestErased ? start : kScreenColumns;
+}
+
+void TerminalWriter::composeBorder(std::uint8_t border) {
+  const ShownCell blank{' ', colours_.border(border)};
+  for (int row = 0; row < lines_; ++row) {
+    for (int column = row < kScreenRows ? kScreenColumns : 0; column < columns_; ++column) {
+      drawCell(row, column, blank);
+    }
+  }
+}
+
+[[gnu::hot]] void TerminalWriter::composeCursor(const ScreenState& screen) {
+  if (markShown_ != screen.cursorMark) {
+    composeMark(screen.cursorMark);
+  }
+  if (screen.cursorMark != CursorMark::Hidden) {
+    pen_.moveTo(out_, screen.cursorRow - 1, shownColumn(screen));
+  }
+}
+
+// Underline and block: the normal and the very visible cursor, and where the terminal can set
+// the cursor's shape, a blinking underline or block as on the PC.
+void TerminalWriter::composeMark(CursorMark mark) {
+  constexpr int kBlinkingBlock = 1;
+  constexpr int kBlinkingUnderline = 3;
+  const TerminalStrings& strings = description_->strings();
+  markShown_ = mark;
+  if (mark == CursorMark::Hidden) {
+    description_->append(out_, strings.hideCursor);
+    return;
+  }
+  const bool block = mark == CursorMark::Block;
+  description_->append(
+      out_, block && !strings.visibleCursor.empty() ? strings.visibleCursor : strings.normalCursor);
+  if (!strings.setCursorShape.empty()) {
+    description_->append(out_, strings.setCursorShape, block ? kBlinkingBlock : kBlinkingUnderline);
+  }
+}
+
+void TerminalWriter::composeEnding(const ScreenSnapshot& last, const RowSpans& undrawn,
+                                   ScreenEnding ending) {
+  if (std::ranges::all_of(last.cells, isBlankRow)) {
+    clearTerminal();
+    pen_.moveTo(out_, std::min(last.cursorRow, lines_) - 1,
+                std::min(shownColumn(last), columns_ - 1));
+    return;
+  }
+  if (tooSmall()) {
+    pen_.reset(out_);
+    pen_.moveTo(out_, 0, 0);
+    return;
+  }
+  composeScreen(last, undrawn, true);
+  pen_.reset(out_);
+  if (ending == ScreenEnding::CursorStays) {
+    pen_.moveTo(out_, last.cursorRow - 1, shownColumn(last));
+    return;
+  }
+  const auto used = std::ranges::find_if_not(last.cells.rbegin(), last.cells.rend(), isBlankRow);
+  pen_.moveTo(out_, static_cast<int>(last.cells.rend() - used) - 1, 0);
+  out_ += "\r\n";
+  description_->append(out_, description_->strings().clearBelow);
+  pen_.loseCursor();
+}
+
+void TerminalWriter::composeCursorReset() {
+  const TerminalStrings& strings = description_->strings();
+  description_->append(out_, strings.resetCursorShape);
+  description_->append(out_, strings.resetCursorColour);
+  description_->append(out_, strings.normalCursor);
+}
+
+// Also the reset of the cursor's shape, for a signal while a line is read with an underline.
+std::string TerminalWriter::composeResettingBytes() const {
+  const TerminalStrings& strings = description_->strings();
+  std::string bytes;
+  description_->append(bytes, strings.resetAttributes);
+  description_->append(bytes, strings.originalColours);
+  if (std::ranges::any_of(lineDrawing_, [](bool drawn) { return drawn; })) {
+    description_->append(bytes, strings.exitLineDrawing);
+  }
+  description_->append(bytes, strings.resetCursorShape);
+  description_->append(bytes, strings.resetCursorColour);
+  description_->append(bytes, strings.normalCursor);
+  description_->appendMove(bytes, kScreenRows - 1, 0);
+  return bytes + "\r\n";
+}
+
+void TerminalWriter::composeLeavingBytes() {
+  const bool fits = blinkOnBytes_.size() + resettingBytes_.size() <= LeavingBytesHolder::kCapacity;
+  leavingBytes_ = fits ? blinkOnBytes_ + resettingBytes_ : resettingBytes_;
+  ++leavingBytesMade_;
+}
+
+// From whatever the terminal's cursor and attributes are when they are sent.
+std::string TerminalWriter::bytesShowingBlinkOn(const ScreenSnapshot& screen) const {
+  std::string bytes;
+  TerminalPen pen(*description_);
+  pen.forget();
+  const bool lastCellWraps = description_->traits().autoMargins && !description_->traits().lateWrap;
+  for (int row = 0; row < kScreenRows; ++row) {
+    if (!blinksIn(row)) {
+      continue;
+    }
+    const CellRow& cells = screen.cells[static_cast<std::size_t>(row)];
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const Cell& cell = cells[static_cast<std::size_t>(column)];
+      const bool lastCell = row == lines_ - 1 && column == columns_ - 1;
+      if (blinks(cell) && !(lastCell && lastCellWraps)) {
+        pen.moveTo(bytes, row, column);
+        put(bytes, pen, cellFor(cell, true));
+      }
+    }
+  }
+  return bytes;
+}
+
+TerminalWriter::ShownCell& TerminalWriter::shownAt(int row, int column) {
+  return shownCells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                     static_cast<std::size_t>(column)];
+}
+
+void TerminalWriter::drawCell(int row, int column, const ShownCell& cell) {
+  ShownCell& shown = shownAt(row, column);
+  if (shown == cell) {
+    return;
+  }
+  const TerminalTraits& traits = description_->traits();
+  if (row == lines_ - 1 && column == columns_ - 1 && traits.autoMargins && !traits.lateWrap) {
+    drawLastCell(row, column, cell);
+  } else {
+    bridgeTo(row, column);
+    pen_.moveTo(out_, row, column);
+    put(out_, pen_, cell);
+  }
+  shown = cell;
+}
+
+// A few unchanged cells between the cursor and the next changed one are written again as they
+// are: fewer bytes than a cursor move, and a word's letters stay together.
+void TerminalWriter::bridgeTo(int row, int column) {
+  constexpr int kLongestBridge = 4;
+  const auto cursor = pen_.cursor();
+  if (!cursor || cursor->first != row || cursor->second >= column ||
+      column - cursor->second > kLongestBridge) {
+    return;
+  }
+  for (int between = cursor->second; between < column; ++between) {
+    put(out_, pen_, shownAt(row, between));
+  }
+}
+
+// The terminal's last cell, on a terminal that moves the cursor on at once after the last column
+// and so would scroll: the character goes into the cell before it, which is then inserted again
+// in front of it; without insertion, the cell is erased in its colours.
+void TerminalWriter::drawLastCell(int row, int column, const ShownCell& cell) {
+  const TerminalStrings& strings = description_->strings();
+  const bool insertMode = !strings.enterInsert.empty() && !strings.exitInsert.empty();
+  const bool insertBlank = !strings.insertCharacter.empty() || !strings.insertCharacters.empty();
+  if (column > 0 && (insertMode || insertBlank)) {
+    const ShownCell before = shownAt(row, column - 1);
+    pen_.moveTo(out_, row, column - 1);
+    put(out_, pen_, cell);
+    pen_.moveTo(out_, row, column - 1);
+    if (insertMode) {
+      description_->append(out_, strings.enterInsert);
+      put(out_, pen_, before);
+      description_->append(out_, strings.exitInsert);
+    } else {
+      if (!strings.insertCharacter.empty()) {
+        description_->append(out_, strings.insertCharacter);
+      } else {
+        description_->append(out_, strings.insertCharacters, 1);
+      }
+      put(out_, pen_, before);
+    }
+  } else {
+    pen_.moveTo(out_, row, column);
+    pen_.setStyle(out_, cell.style);
+    if (description_->traits().erasesInColour) {
+      description_->append(out_, strings.clearToLineEnd);
+    }
+  }
+  pen_.loseCursor();
+}
+
+[[gnu::hot]] void TerminalWriter::put(std::string& out, TerminalPen& pen,
+                                      const ShownCell& cell) const {
+  pen.setStyle(out, cell.style);
+  pen.setLineDrawing(out, lineDrawing_[cell.glyph]);
+  out += glyphBytes_[cell.glyph];
+  pen.wroteCharacter(columns_);
+}
+
+// A write cut off leaves neither the cursor nor what the terminal shows known.
+[[gnu::hot]] void TerminalWriter::send() {
+  if (bellAsked_) {
+    description_->append(out_, description_->strings().audibleBell);
+    bellAsked_ = false;
+  }
+  if (!out_.empty() && !writeAll(fd_, out_)) {
+    shown_.reset();
+    pen_.forget();
+  }
+}
+
+}  // namespace vemra::platform

@@ -1,0 +1,166 @@
+// The one writer of the PC screen to a terminal, over its terminfo description. It keeps what the
+// terminal was last sent, cell by cell, over the terminal's whole size; each frame sends what
+// differs from it (a cursor move, the attributes that differ, the characters) in one buffer and
+// one write. It never enters the alternate screen and never sets a scroll region, so that what
+// it drew stays on the terminal after the program and the whole terminal scrolls again.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/portable/terminal_screen_changes.h"
+#include "platform/ports.h"
+#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_description.h"
+#include "platform/terminal/terminal_glyphs.h"
+#include "platform/terminal/terminal_pen.h"
+
+namespace vemra::platform {
+
+// Writes every byte to `fd`, again after an interruption; false when a write fails.
+bool writeAll(int fd, std::string_view bytes);
+
+// What the terminal shows besides the cells.
+struct ScreenState {
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  CursorMark cursorMark = CursorMark::Hidden;
+  std::uint8_t border = 0;
+  // The same on the terminal: a hidden cursor's place does not show.
+  bool looksLike(const ScreenState& other) const {
+    return border == other.border && cursorMark == other.cursorMark &&
+           (cursorMark == CursorMark::Hidden ||
+            (cursorRow == other.cursorRow && cursorColumn == other.cursorColumn));
+  }
+};
+
+struct ScreenSnapshot : ScreenState {
+  CellGrid cells{};
+};
+
+// Where the cursor is left when the program lets go of the terminal.
+enum class ScreenEnding {
+  CursorStays,        // where the screen puts it
+  CursorBelowScreen,  // at the start of the line below the last row with anything on it
+};
+
+struct WriterOptions {
+  bool colours = true;     // false: no colour is ever set
+  bool softBlink = false;  // the program blinks cells itself, not the terminal's blink attribute
+};
+
+class TerminalWriter {
+ public:
+  using SteadyClock = std::chrono::steady_clock;
+  // Half of one blink of the PC's text screen, which blinks about 1.9 times a second.
+  static constexpr std::chrono::microseconds kBlinkPhase{266'667};
+
+  // Writes to `fd`, which it owns and closes, for the terminal `description` describes.
+  TerminalWriter(int fd, std::unique_ptr<TerminalDescription> description, WriterOptions options);
+  ~TerminalWriter();
+  TerminalWriter(const TerminalWriter&) = delete;
+  TerminalWriter& operator=(const TerminalWriter&) = delete;
+
+  int fd() const { return fd_; }
+  bool sizeChanged() const { return terminalSize() != std::pair{lines_, columns_}; }
+  bool noticeShown() const { return noticeShown_; }
+
+  // `undrawn`: the cells of `screen` that changed since it was last drawn.
+  bool needsDrawing(const ScreenSnapshot& screen, const RowSpans& undrawn) const;
+  // The next blink phase while the program blinks cells that are shown.
+  std::optional<SteadyClock::time_point> nextBlinkAt() const;
+  // One frame: the screen, or the notice of a too small terminal, in one write.
+  void draw(const ScreenSnapshot& screen, const RowSpans& undrawn);
+  // The terminal was used by others: nothing it shows is known, and its cursor is visible, as the
+  // leaving bytes left it.
+  void forgetShown();
+  // Leaves the terminal with the cursor shown, the attributes, colours and the cursor's shape and
+  // colour reset. A screen with nothing on it is erased in the terminal's own colours and the
+  // cursor put where the screen has it; any other stays, blinking cells shown in their colours.
+  void finish(const std::optional<ScreenSnapshot>& last, const RowSpans& undrawn,
+              ScreenEnding ending);
+  // The bell is sent at the end of the next frame's write; ringBellAsked() sends it alone when
+  // no frame came.
+  void askBell() { bellAsked_ = true; }
+  void ringBellAsked();
+
+  // For an abrupt end: the blinking cells shown in their colours (while the program shows them
+  // as blanks), then the resetting bytes.
+  const std::string& leavingBytes() const { return leavingBytes_; }
+  // How many times the leaving bytes were made: they change only with what blinks.
+  std::uint64_t leavingBytesMade() const { return leavingBytesMade_; }
+  // The attributes and the cursor reset, the cursor shown and put on a new line below the screen.
+  const std::string& resettingBytes() const { return resettingBytes_; }
+
+ private:
+  // A cell as the terminal shows it: a code page 437 glyph in a style.
+  struct ShownCell {
+    std::uint8_t glyph = ' ';
+    TerminalStyle style;
+    bool operator==(const ShownCell&) const = default;
+  };
+
+  static bool blinkPhaseOn();
+  std::pair<int, int> terminalSize() const;
+  bool tooSmall() const { return lines_ < kScreenRows || columns_ < kScreenColumns; }
+  bool blinksShownCells() const { return softBlink_ && blinkingRows_ != 0 && !noticeShown_; }
+  bool blinksIn(int row) const { return (blinkingRows_ >> row & 1U) != 0; }
+  void noteBlinking(int row, bool blinking);
+  ShownCell cellFor(const Cell& cell, bool blinkOn) const;
+  void makeGlyphBytes(const TerminalGlyphs& glyphs);
+  std::string composeResettingBytes() const;
+  void composeLeavingBytes();
+  std::string bytesShowingBlinkOn(const ScreenSnapshot& screen) const;
+
+  void adoptTerminalSize();
+  void clearTerminal();
+  void composeNotice();
+  void composeScreen(const ScreenSnapshot& screen, const RowSpans& undrawn, bool blinkOn);
+  void drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn);
+  int erasableEnd(const CellRow& cells, int from, bool blinkOn) const;
+  void composeBorder(std::uint8_t border);
+  void composeCursor(const ScreenState& screen);
+  void composeMark(CursorMark mark);
+  void composeEnding(const ScreenSnapshot& last, const RowSpans& undrawn, ScreenEnding ending);
+  void composeCursorReset();
+  ShownCell& shownAt(int row, int column);
+  void drawCell(int row, int column, const ShownCell& cell);
+  void bridgeTo(int row, int column);
+  void drawLastCell(int row, int column, const ShownCell& cell);
+  void put(std::string& out, TerminalPen& pen, const ShownCell& cell) const;
+  void send();
+
+  int fd_;
+  std::unique_ptr<TerminalDescription> description_;
+  bool softBlink_;
+  PcColours colours_;
+  TerminalPen pen_;
+  std::array<std::string, 256> glyphBytes_;  // by code page 437 byte, in the terminal's set
+  std::array<bool, 256> lineDrawing_{};      // which glyphs are drawn in the line-drawing set
+  mutable std::pair<int, int> sizeAsked_{};
+  mutable std::optional<int> sizeAskedAt_;  // the notice count when the size was asked
+  int lines_ = 0;
+  int columns_ = 0;
+  std::vector<ShownCell> shownCells_;  // row by row, the terminal's whole size
+  // What the terminal shows besides the cells; none when that and the cells are unknown.
+  std::optional<ScreenState> shown_;
+  std::optional<CursorMark> markShown_;
+  bool started_ = false;
+  bool bellAsked_ = false;
+  bool noticeShown_ = false;
+  bool blinkOnShown_ = true;
+  std::uint32_t blinkingRows_ = 0;  // where the program blinks: a bit for each shown row that does
+  std::string out_;                 // the bytes of one frame
+  std::string blinkOnBytes_;        // while blinking cells show as blanks: what draws them
+  std::string resettingBytes_;
+  std::string leavingBytes_;
+  std::uint64_t leavingBytesMade_ = 0;
+};
+
+}  // namespace vemra::platform

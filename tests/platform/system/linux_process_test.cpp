@@ -1,0 +1,222 @@
+#include "platform/system/linux_process.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "tests/support/temp_folder.h"
+
+namespace vemra::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs each test in a fresh temporary directory, as the current directory.
+class LinuxProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+  void TearDown() override { fs::current_path(previous_); }
+
+  void file(const std::string& name, const std::string& content, fs::perms permissions) {
+    std::ofstream(directory_ / name) << content;
+    fs::permissions(directory_ / name, permissions);
+  }
+  void program(const std::string& name, const std::string& script = "#!/bin/sh\nexit 0\n") {
+    file(name, script, fs::perms::owner_all);
+  }
+
+  // The errno of locateProgram's failure, or 0 when it found the program.
+  int locateError(std::string_view name) {
+    try {
+      process_.locateProgram(name);
+      return 0;
+    } catch (const std::system_error& error) {
+      return error.code().value();
+    }
+  }
+
+  static std::string contentOf(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Notes each letting go in left.txt of the current directory, where a test reads it after the
+  // process it ran in has ended.
+  struct NotedRelease final : MachineRelease {
+    void letGo() override { std::ofstream("left.txt", std::ios::app) << "left;"; }
+  };
+
+  test_support::TempFolder folder_{"vemra-process"};
+  const fs::path directory_ = folder_.path();
+  fs::path previous_;
+  NotedRelease release_;
+  LinuxProcess process_{{"first", "second arg"}, release_};
+};
+
+TEST_F(LinuxProcessTest, FindsProgramsWithoutRegardToCase) {
+  program("ml.exe");
+  EXPECT_EQ(process_.locateProgram("ML.EXE"), directory_ / "ml.exe");
+  EXPECT_EQ(process_.locateProgram("Ml.Exe"), directory_ / "ml.exe");
+}
+
+TEST_F(LinuxProcessTest, ANameEndingExeAlsoFindsTheBareName) {
+  program("vemra");
+  program("ml");
+  program("ML.EXE");
+  EXPECT_EQ(process_.locateProgram("vemra.exe"), directory_ / "vemra");
+  EXPECT_EQ(process_.locateProgram("VEMRA.EXE"), directory_ / "vemra");
+  // The full name wins when both are there.
+  EXPECT_EQ(process_.locateProgram("ml.exe"), directory_ / "ML.EXE");
+  EXPECT_EQ(locateError("vemra.com"), ENOENT);
+}
+
+TEST_F(LinuxProcessTest, AnExactNameWinsOverOtherCases) {
+  program("ml.exe");
+  program("ML.EXE");
+  EXPECT_EQ(process_.locateProgram("ML.EXE"), directory_ / "ML.EXE");
+  EXPECT_EQ(process_.locateProgram("ml.exe"), directory_ / "ml.exe");
+}
+
+TEST_F(LinuxProcessTest, FilesThatCannotBeStartedAreRefused) {
+  file("notes.exe", "text", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(directory_ / "tools.exe");
+  fs::create_directory(directory_ / "sub");
+  program("sub/ml.exe");
+  EXPECT_EQ(locateError("missing.exe"), ENOENT);
+  EXPECT_EQ(locateError("notes.exe"), EACCES);
+  EXPECT_EQ(locateError("tools.exe"), EACCES);
+  ASSERT_EQ(::mkfifo((directory_ / "pipe.exe").c_str(), 0755), 0);
+  EXPECT_EQ(locateError("pipe.exe"), EACCES);  // without waiting for a writer
+  // Only the current directory is searched.
+  EXPECT_EQ(locateError("ml.exe"), ENOENT);
+  EXPECT_EQ(locateError("sub/ml.exe"), ENOENT);
+}
+
+TEST_F(LinuxProcessTest, AnUnreadableFileIsRefused) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads every file";
+  }
+  file("ml.exe", "#!/bin/sh\n", fs::perms::owner_exec);
+  EXPECT_EQ(locateError("ml.exe"), EACCES);
+}
+
+// Allows no new file descriptors while it lives.
+class NoFreeFileHandles {
+ public:
+  NoFreeFileHandles() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const rlimit none{.rlim_cur = 0, .rlim_max = saved_.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoFreeFileHandles() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeFileHandles(const NoFreeFileHandles&) = delete;
+  NoFreeFileHandles& operator=(const NoFreeFileHandles&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(LinuxProcessTest, NoFreeFileHandleIsReported) {
+  program("ml.exe");
+  int error = 0;
+  try {
+    const NoFreeFileHandles limit;  // lifted again before the handler runs
+    process_.locateProgram("ml.exe");
+  } catch (const std::system_error& failure) {
+    error = failure.code().value();
+  }
+  EXPECT_EQ(error, EMFILE);
+}
+
+TEST_F(LinuxProcessTest, TheStartedProgramGetsTheArgumentsAndEnvironment) {
+  program("ml", "#!/bin/sh\nprintf '%s|' \"$@\" \"$VEMRA_TEST_VALUE\" > started.txt\nexit 7\n");
+  const fs::path path = process_.locateProgram("ML.EXE");
+  EXPECT_EXIT(
+      {
+        ::setenv("VEMRA_TEST_VALUE", "handed on", 1);
+        process_.replaceProcess(path);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(contentOf(directory_ / "started.txt"), "first|second arg|handed on|");
+  EXPECT_EQ(contentOf(directory_ / "left.txt"), "left;");
+}
+
+TEST_F(LinuxProcessTest, AFileThatIsNoProgramEndsWithTheBadFormatLines) {
+  file("ml.exe", "\x01\x02 not a program", fs::perms::owner_all);
+  const fs::path path = process_.locateProgram("ml.exe");
+  EXPECT_EXIT(process_.replaceProcess(path), ::testing::ExitedWithCode(255),
+              "^run-time error R6006\n- bad format on exec\n$");
+}
+
+TEST_F(LinuxProcessTest, ExecFailuresHaveTheirOwnLines) {
+  EXPECT_EQ(execFailureLines(ENOMEM), "run-time error R6005\n- not enough memory on exec\n");
+  EXPECT_EQ(execFailureLines(E2BIG), "run-time error R6007\n- bad environment on exec\n");
+  EXPECT_EQ(execFailureLines(ENOEXEC), "run-time error R6006\n- bad format on exec\n");
+  EXPECT_EQ(execFailureLines(EACCES), "run-time error R6006\n- bad format on exec\n");
+}
+
+TEST(ProgramNotStartedNoteTest, NamesWhatWasLookedForWhereAndWhy) {
+  struct Case {
+    std::string_view name;
+    int error;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"ml.exe", ENOENT, "no ml.exe or ml in /home/ann (key 2 starts it from the current folder)"},
+      {"VEMRA.EXE", ENOENT,
+       "no VEMRA.EXE or VEMRA in /home/ann for the midnight restart (see MIDNIGHT in man vemra)"},
+      {"ml.com", ENOENT, "no ml.com in /home/ann (key 2 starts it from the current folder)"},
+      {"ml.exe", EACCES, "cannot start ml.exe or ml in /home/ann: Permission denied"},
+      {"vemra.exe", EMFILE, "cannot start vemra.exe or vemra in /home/ann: Too many open files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.error));
+    EXPECT_EQ(programNotStartedNote(c.name, "/home/ann", c.error), c.note);
+  }
+}
+
+// A pattern for the death tests' POSIX regular expressions that matches exactly `text`.
+std::string literally(std::string_view text) {
+  std::string pattern = "^";
+  for (const char character : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(character) != std::string_view::npos) {
+      pattern += '\\';
+    }
+    pattern += character;
+  }
+  return pattern + "$";
+}
+
+// The note of a failed look-up is written at the end, after the terminal is let go of.
+TEST_F(LinuxProcessTest, AProgramNotFoundIsNamedOnStandardErrorAtTheEnd) {
+  file("ml.exe", "text", fs::perms::owner_read);
+  EXPECT_EQ(locateError("vemra.exe"), ENOENT);
+  const std::string missing = "vemra: " + programNotStartedNote("vemra.exe", directory_, ENOENT);
+  EXPECT_EXIT(process_.exitProcess(0), ::testing::ExitedWithCode(0), literally(missing + "\n"));
+  EXPECT_EQ(locateError("ml.exe"), EACCES);
+  const std::string refused = "vemra: " + programNotStartedNote("ml.exe", directory_, EACCES);
+  EXPECT_EXIT(process_.abortProcess("Bad file name"), ::testing::ExitedWithCode(1),
+              literally(refused + "\nvemra: Bad file name\n"));
+}
+
+TEST_F(LinuxProcessTest, ExitAndAbortLeaveWithTheirStatus) {
+  EXPECT_EXIT(process_.exitProcess(3), ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(contentOf(directory_ / "left.txt"), "left;");
+  EXPECT_EXIT(process_.abortProcess("Bad file name"), ::testing::ExitedWithCode(1),
+              "^vemra: Bad file name\n$");
+  EXPECT_EQ(contentOf(directory_ / "left.txt"), "left;left;");
+}
+
+}  // namespace
+}  // namespace vemra::platform
