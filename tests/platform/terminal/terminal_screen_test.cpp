@@ -31,6 +31,10 @@ using test_support::CursorPosition;
 using test_support::toUtf8;
 using test_support::WatchedPty;
 
+// A frame as the coarse clock that paces frames sees it: that clock moves in ticks of a few
+// milliseconds, so a sleep of exactly one frame may read as a tick less.
+constexpr auto kFramePassed = TerminalScreen::kFrame + 10ms;
+
 // A screen as the Console hands it over: rows in screen order, each of them one of the grid's,
 // in an order that turns as the Console's rows do when they scroll.
 struct PcScreen {
@@ -284,7 +288,7 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
       {"two changes, the first drawn on its own",
        [](PcScreen& pc, TerminalScreen& screen) {
          pc.write(7, 10, "first", 0x0E);
-         std::this_thread::sleep_for(TerminalScreen::kFrame);
+         std::this_thread::sleep_for(kFramePassed);
          screen.changed(pc.view());
          pc.write(7, 12, "X");
          pc.write(7, 60, "later", 0x0C);
@@ -307,7 +311,7 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
        [](PcScreen& pc, TerminalScreen& screen) {
          const PcScreen before = pc;
          pc.write(7, 10, "gone");
-         std::this_thread::sleep_for(TerminalScreen::kFrame);
+         std::this_thread::sleep_for(kFramePassed);
          screen.changed(pc.view());
          pc = before;
        }},
@@ -426,7 +430,7 @@ TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
   terminal.pump();
   EXPECT_EQ(terminal.screen().text(1, 1, 5), U"later");
   pc.write(1, 1, "third");
-  std::this_thread::sleep_for(TerminalScreen::kFrame);
+  std::this_thread::sleep_for(kFramePassed);
   screen.changed(pc.view());
   terminal.pump();
   EXPECT_EQ(terminal.screen().text(1, 1, 5), U"third");
@@ -695,7 +699,7 @@ TEST_F(TerminalScreenTest, BellsRingOnceAFrame) {
       {"many, then a change once a frame has passed", 25, 80,
        [&](PcScreen& pc, TerminalScreen& screen) {
          manyBells(screen);
-         std::this_thread::sleep_for(TerminalScreen::kFrame);
+         std::this_thread::sleep_for(kFramePassed);
          pc.write(1, 1, "x");
          screen.changed(pc.view());
        },
