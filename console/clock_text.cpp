@@ -33,7 +33,7 @@ std::string dateText(const platform::LocalTime& time) {
   return text;
 }
 
-[[gnu::hot]] std::string timeText(const platform::LocalTime& time) {
+std::string timeText(const platform::LocalTime& time) {
   int seconds = time.hour * kSecondsPerHour + time.minute * kSecondsPerMinute + time.second;
   if (time.hundredths >= kRoundUpHundredths) {
     ++seconds;
@@ -45,12 +45,12 @@ std::string dateText(const platform::LocalTime& time) {
   return text;
 }
 
-[[gnu::hot]] ClockInstant clockInstant(const platform::LocalTime& time) {
+ClockInstant clockInstant(const platform::LocalTime& time) {
   const int second = time.hour * kSecondsPerHour + time.minute * kSecondsPerMinute + time.second;
   return {time.year, time.month, time.day, second * kHundredthsPerSecond + time.hundredths};
 }
 
-[[gnu::hot]] ClockInstant nextClockTextChange(const platform::LocalTime& time) {
+ClockInstant nextClockTextChange(const platform::LocalTime& time) {
   ClockInstant change = clockInstant(time);
   const int wholeSecond = change.hundredthOfDay - time.hundredths;
   change.hundredthOfDay = wholeSecond + kRoundUpHundredths +

@@ -100,20 +100,20 @@ void Console::clearScreen() {
   screenChanged();
 }
 
-[[gnu::hot]] void Console::changeColours(std::optional<int> foreground,
-                                         std::optional<int> background, std::optional<int> border) {
+void Console::changeColours(std::optional<int> foreground, std::optional<int> background,
+                            std::optional<int> border) {
   screen_.setColor(foreground, background, border);
   if (border) {
     screenChanged();
   }
 }
 
-[[gnu::hot]] void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
+void Console::moveCursor(std::optional<int> row, std::optional<int> column) {
   screen_.moveCursor(row, column);
   screenChanged();
 }
 
-[[gnu::hot]] void Console::printItem(std::string_view text, PrintSeparator separator) {
+void Console::printItem(std::string_view text, PrintSeparator separator) {
   screen_.printItem(text, separator);
   ringBellsOfTheScreen();
   screenChanged();
@@ -124,12 +124,12 @@ void Console::tabTo(int column) {
   screenChanged();
 }
 
-[[gnu::hot]] void Console::printNumber(float value) {
+void Console::printNumber(float value) {
   screen_.printNumber(value);
   screenChanged();
 }
 
-[[gnu::hot]] std::string Console::pollKey() {
+std::string Console::pollKey() {
   flushScreen();
   if (inputEnded_) {
     exitToSystem();
@@ -160,7 +160,7 @@ void Console::tellTheWait() {
 // A poll may wait for a key as long as nothing it or a reading of the clock would return can
 // change: until the clock's texts change from what the run read since the last wait (at once when
 // they already have), a sounding tone ends, or the screen sink draws of its own accord.
-[[gnu::hot]] milliseconds Console::quietSpan() {
+milliseconds Console::quietSpan() {
   const platform::LocalTime now = ports_.clock.now();
   const SteadyTime steadyNow = ports_.clock.monotonicNow();
   const ClockInstant change = nextClockTextChange(firstReadingSinceWait_.value_or(now));
@@ -245,7 +245,7 @@ void Console::playTone(int frequency_hz, float ticks) {
   tones_.playTone(frequency_hz, ticks);
 }
 
-[[gnu::hot]] const std::string& Console::currentDateText() {
+const std::string& Console::currentDateText() {
   const platform::LocalTime now = readClock();
   DateTextOfDay& last = lastDateText_;
   if (now.day != last.day || now.month != last.month || now.year != last.year) {
@@ -254,7 +254,7 @@ void Console::playTone(int frequency_hz, float ticks) {
   return last.text;
 }
 
-[[gnu::hot]] std::string Console::currentTimeText() {
+std::string Console::currentTimeText() {
   return timeText(readClock());
 }
 
@@ -286,7 +286,7 @@ std::size_t Console::readFileBlock(FileNumber file, std::span<char> block) {
   }
 }
 
-[[gnu::hot]] void Console::closeAllFiles() {
+void Console::closeAllFiles() {
   try {
     ports_.files.closeAll();
   } catch (const std::system_error& error) {

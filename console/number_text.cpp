@@ -155,7 +155,7 @@ std::string signPosition(float value) {
 
 }  // namespace
 
-[[gnu::hot]] std::string numberText(float value) {
+std::string numberText(float value) {
   const float magnitude = std::fabs(value);
   if (magnitude <= kLargestPlainWhole && magnitude == std::floor(magnitude)) {
     return signPosition(value) + std::to_string(static_cast<std::uint32_t>(magnitude));

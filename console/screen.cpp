@@ -158,8 +158,8 @@ void Screen::clearScreen() {
   column_ = 1;
 }
 
-[[gnu::hot]] void Screen::setColor(std::optional<int> foreground, std::optional<int> background,
-                                   std::optional<int> border) {
+void Screen::setColor(std::optional<int> foreground, std::optional<int> background,
+                      std::optional<int> border) {
   if (!foreground && !background && !border) {
     throw Failure(FailureKind::IllegalFunctionCall);
   }
@@ -172,7 +172,7 @@ void Screen::clearScreen() {
   attribute_ = attributeOf(colours_);
 }
 
-[[gnu::hot]] void Screen::moveCursor(std::optional<int> row, std::optional<int> column) {
+void Screen::moveCursor(std::optional<int> row, std::optional<int> column) {
   requireInRange(row, 1, kBottomRow);
   requireInRange(column, 1, kLastColumn);
   row_ = row.value_or(row_);
@@ -185,7 +185,7 @@ void Screen::placeCursor(int row, int column) {
 }
 
 // Most texts are glyphs that fit the rest of the row: they go into it in one piece.
-[[gnu::hot]] void Screen::printItem(std::string_view text, PrintSeparator separator) {
+void Screen::printItem(std::string_view text, PrintSeparator separator) {
   if (!text.empty()) {
     const auto size = static_cast<int>(text.size());
     if (column_ != 1 && size > kPendingWrapColumn - column_) {
@@ -219,7 +219,7 @@ void Screen::tabTo(int column) {
   writeBlanks(target - column_);
 }
 
-[[gnu::hot]] void Screen::printNumber(float value) {
+void Screen::printNumber(float value) {
   printItem(numberText(value) + " ", PrintSeparator::EndOfLine);
 }
 

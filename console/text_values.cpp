@@ -301,7 +301,7 @@ double internal::numericValueByGeneralRoute(std::string_view text) {
   return number.value;
 }
 
-[[gnu::hot]] std::optional<double> internal::plainWholeNumber(std::string_view text) {
+std::optional<double> internal::plainWholeNumber(std::string_view text) {
   const std::string_view start = skipLeadingBlanks(text);
   if (start.empty()) {
     return 0.0;  // as a key poll that found no key reads
@@ -321,7 +321,7 @@ double internal::numericValueByGeneralRoute(std::string_view text) {
   return static_cast<double>(value);
 }
 
-[[gnu::hot]] double internal::numericValueOfAnyText(std::string_view text) {
+double internal::numericValueOfAnyText(std::string_view text) {
   if (const auto plain = internal::plainWholeNumber(text)) {
     return *plain;
   }

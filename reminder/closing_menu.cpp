@@ -85,7 +85,7 @@ void pauseBeforeRestart() {
 
 }  // namespace
 
-[[gnu::hot]] void runClosingMenu(Console& console, RunValues& values) {
+void runClosingMenu(Console& console, RunValues& values) {
   for (;;) {
     console.closeAllFiles();
     drawMenu(console, values);

@@ -123,7 +123,7 @@ void writeListingLine(Console& console, const DisplayChoice& choice,
   }
 }
 
-[[gnu::hot]] void pagingCheck(Console& console, RunValues& values) {
+void pagingCheck(Console& console, RunValues& values) {
   if (values.recordsOnPage != kPageLength) {
     return;
   }

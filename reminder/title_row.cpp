@@ -26,7 +26,7 @@ void writeDateAfter(Console& console, std::string_view lead) {
 
 }  // namespace
 
-[[gnu::hot]] void writeTitleDate(Console& console) {
+void writeTitleDate(Console& console) {
   writeDateAfter(console, "  Today is ");
 }
 
@@ -42,13 +42,13 @@ void writeContinuationHeading(Console& console) {
   writeLightCyanAt(console, kHeadingColumn, " Appointments; ", PrintSeparator::EndOfLine);
 }
 
-[[gnu::hot]] void writeRecordCount(Console& console, float recordsOnPage) {
+void writeRecordCount(Console& console, float recordsOnPage) {
   console.moveCursor(kTitleRow, kCountColumn);
   console.printItem(" = ", PrintSeparator::Stay);
   console.printNumber(recordsOnPage);
 }
 
-[[gnu::hot]] void writeClock(Console& console) {
+void writeClock(Console& console) {
   writeLightCyanAt(console, kClockColumn, "Time = ", PrintSeparator::Stay);
   console.printItem(console.currentTimeText(), PrintSeparator::EndOfLine);
 }

@@ -38,11 +38,11 @@ char swappedCase(char c) {
 TtyKeys::TtyKeys(int fd, const TerminalKeyboardLocks& locks, int wakeFd)
     : fd_(fd), wakeFd_(wakeFd), locks_(locks), terminal_(isatty(fd) == 1) {}
 
-[[gnu::hot]] KeyEvent TtyKeys::next(std::chrono::milliseconds wait) {
+KeyEvent TtyKeys::next(std::chrono::milliseconds wait) {
   return terminal_ ? nextFromTerminal(SteadyClock::now() + wait) : nextFromStream(wait);
 }
 
-[[gnu::hot]] KeyEvent TtyKeys::nextFromTerminal(SteadyClock::time_point waitEnd) {
+KeyEvent TtyKeys::nextFromTerminal(SteadyClock::time_point waitEnd) {
   for (;;) {
     if (!waiting_.empty()) {
       std::string key = std::move(waiting_.front());
@@ -88,7 +88,7 @@ KeyEvent TtyKeys::nextFromStream(std::chrono::milliseconds wait) {
 }
 
 // Input when a read will not block: input waits, or the input has ended or failed.
-[[gnu::hot]] TtyKeys::Readiness TtyKeys::waitForInput(SteadyClock::time_point until) {
+TtyKeys::Readiness TtyKeys::waitForInput(SteadyClock::time_point until) {
   std::array<pollfd, 2> requests = {pollfd{.fd = fd_, .events = POLLIN, .revents = 0},
                                     pollfd{.fd = wakeFd_, .events = POLLIN, .revents = 0}};
   const int ready = ::poll(requests.data(), wakeFd_ >= 0 ? 2 : 1, pollTimeout_ms(until));
@@ -134,7 +134,7 @@ void TtyKeys::readTerminal() {
   decoder_.finish();
 }
 
-[[gnu::hot]] void TtyKeys::collectDecodedKeys() {
+void TtyKeys::collectDecodedKeys() {
   while (auto key = decoder_.takeKey()) {
     waiting_.push_back(std::move(*key));
   }

@@ -485,7 +485,7 @@ void KeyDecoder::feed(std::uint8_t byte, TimePoint now) {
   decodePending(Input::MayContinue);
 }
 
-[[gnu::hot]] void KeyDecoder::tick(TimePoint now) {
+void KeyDecoder::tick(TimePoint now) {
   if (waitsForEscapeDelay() && now >= lastByteAt_ + kEscapeDelay) {
     overlong_ = false;
     decodePending(Input::Paused);
@@ -497,14 +497,14 @@ void KeyDecoder::finish() {
   decodePending(Input::Ended);
 }
 
-[[gnu::hot]] std::optional<KeyDecoder::TimePoint> KeyDecoder::deadline() const {
+std::optional<KeyDecoder::TimePoint> KeyDecoder::deadline() const {
   if (!waitsForEscapeDelay()) {
     return std::nullopt;
   }
   return lastByteAt_ + kEscapeDelay;
 }
 
-[[gnu::hot]] std::optional<std::string> KeyDecoder::takeKey() {
+std::optional<std::string> KeyDecoder::takeKey() {
   if (keys_.empty()) {
     return std::nullopt;
   }

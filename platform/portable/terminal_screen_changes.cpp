@@ -38,7 +38,7 @@ int lastCellIn(std::uint64_t difference) {
 
 }  // namespace
 
-[[gnu::hot]] ColumnSpan differingSpan(const CellRow& before, const CellRow& after) {
+ColumnSpan differingSpan(const CellRow& before, const CellRow& after) {
   if (std::memcmp(before.data(), after.data(), sizeof(CellRow)) == 0) {
     return {};
   }

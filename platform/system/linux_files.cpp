@@ -96,7 +96,7 @@ std::size_t LinuxFiles::readBlock(FileNumber file, std::span<char> block) {
   }
 }
 
-[[gnu::hot]] void LinuxFiles::closeAll() {
+void LinuxFiles::closeAll() {
   int firstError = 0;
   // Linux releases the descriptor even when close reports an error, so it is never retried.
   for (const int fd : std::exchange(open_, {})) {

@@ -46,7 +46,7 @@ LocalTime SystemClock::now() {
   };
 }
 
-[[gnu::hot]] std::chrono::steady_clock::time_point SystemClock::monotonicNow() {
+std::chrono::steady_clock::time_point SystemClock::monotonicNow() {
   return std::chrono::steady_clock::now();
 }
 

@@ -7,7 +7,7 @@
 
 namespace vemra::platform {
 
-[[gnu::hot]] KeyEvent RedrawingKeys::next(std::chrono::milliseconds wait) {
+KeyEvent RedrawingKeys::next(std::chrono::milliseconds wait) {
   const auto end = std::chrono::steady_clock::now() + wait;
   for (;;) {
     redrawAfterTerminalChanges();

@@ -25,7 +25,7 @@ ColourDepth colourDepthOf(int colours, int colourPairs) {
   return colours >= 8 ? ColourDepth::Eight : ColourDepth::None;
 }
 
-[[gnu::hot]] TerminalStyle PcColours::of(std::uint8_t attribute) const {
+TerminalStyle PcColours::of(std::uint8_t attribute) const {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   TerminalStyle style;

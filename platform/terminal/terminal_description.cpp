@@ -123,27 +123,25 @@ bool TerminalDescription::canPlaceCursor() const {
   return !strings_.moveCursor.empty() && !strings_.clearScreen.empty();
 }
 
-[[gnu::hot]] void TerminalDescription::append(std::string& out,
-                                              const std::string& capability) const {
+void TerminalDescription::append(std::string& out, const std::string& capability) const {
   appendPadded(out, capability.c_str());
 }
 
-[[gnu::hot]] void TerminalDescription::append(std::string& out, const std::string& capability,
-                                              int first) const {
+void TerminalDescription::append(std::string& out, const std::string& capability, int first) const {
   if (!capability.empty()) {
     out += expanded(capability, first, kNoParameter);
   }
 }
 
-[[gnu::hot]] void TerminalDescription::append(std::string& out, const std::string& capability,
-                                              int first, int second) const {
+void TerminalDescription::append(std::string& out, const std::string& capability, int first,
+                                 int second) const {
   if (!capability.empty()) {
     out += expanded(capability, first, second);
   }
 }
 
-[[gnu::hot]] const std::string& TerminalDescription::expanded(const std::string& capability,
-                                                              int first, int second) const {
+const std::string& TerminalDescription::expanded(const std::string& capability, int first,
+                                                 int second) const {
   const auto place = static_cast<unsigned>(first * 3 + second) % expansions_.size();
   Expansion& kept = expansions_[place];
   if (kept.capability == capability.c_str() && kept.first == first && kept.second == second) {

@@ -8,7 +8,7 @@ void TerminalPen::forget() {
   lineDrawing_ = LineDrawing::Unknown;
 }
 
-[[gnu::hot]] void TerminalPen::moveTo(std::string& out, int row, int column) {
+void TerminalPen::moveTo(std::string& out, int row, int column) {
   if (cursor_ == std::pair{row, column}) {
     return;
   }
@@ -29,7 +29,7 @@ bool TerminalPen::resetNeededFor(const TerminalStyle& style) const {
          (style_->background >= 0 && style.background < 0);
 }
 
-[[gnu::hot]] void TerminalPen::setStyle(std::string& out, const TerminalStyle& style) {
+void TerminalPen::setStyle(std::string& out, const TerminalStyle& style) {
   if (style_ == style) {
     return;
   }
@@ -72,7 +72,7 @@ void TerminalPen::resetAttributes(std::string& out) {
   }
 }
 
-[[gnu::hot]] void TerminalPen::setLineDrawing(std::string& out, bool on) {
+void TerminalPen::setLineDrawing(std::string& out, bool on) {
   const LineDrawing wanted = on ? LineDrawing::On : LineDrawing::Off;
   if (lineDrawing_ == wanted) {
     return;
@@ -87,7 +87,7 @@ void TerminalPen::reset(std::string& out) {
   setLineDrawing(out, false);
 }
 
-[[gnu::hot]] void TerminalPen::wroteCharacter(int columns) {
+void TerminalPen::wroteCharacter(int columns) {
   if (cursor_) {
     ++cursor_->second;
     if (cursor_->second >= columns) {

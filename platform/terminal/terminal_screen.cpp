@@ -142,7 +142,7 @@ void TerminalScreen::takeWhole(const ScreenView& view) {
 // Only the rows the view says may have changed are compared; of those, only the span from the
 // first changed cell to the last is copied, and kept as still to be drawn. An idle wake-up so
 // reads one row, not the whole screen.
-[[gnu::hot]] void TerminalScreen::takeChanges(const ScreenView& view) {
+void TerminalScreen::takeChanges(const ScreenView& view) {
   const std::uint32_t rows = view.changedRows | rowsNotTaken_;
   for (int row = 0; row < kScreenRows; ++row) {
     if ((rows & (1U << row)) == 0) {
@@ -158,7 +158,7 @@ void TerminalScreen::takeWhole(const ScreenView& view) {
   }
 }
 
-[[gnu::hot]] void TerminalScreen::changed(const ScreenView& view) {
+void TerminalScreen::changed(const ScreenView& view) {
   // Called many times during a long listing: the screen is copied only when a frame is due. Such
   // changes come microseconds apart, and every wait for a key flushes.
   if (released_ || frameClockNow() - lastFrame_ < kFrame) {
@@ -177,7 +177,7 @@ void TerminalScreen::takeWhole(const ScreenView& view) {
   }
 }
 
-[[gnu::hot]] void TerminalScreen::flush(const ScreenView& view) {
+void TerminalScreen::flush(const ScreenView& view) {
   if (released_) {
     return;
   }
@@ -188,7 +188,7 @@ void TerminalScreen::takeWhole(const ScreenView& view) {
   ringBellAsked();
 }
 
-[[gnu::hot]] void TerminalScreen::render() {
+void TerminalScreen::render() {
   lastFrame_ = frameClockNow();
   if (writer_) {
     // A signal's handler comes after the drawing, once the leaving bytes fit what it drew.
@@ -223,12 +223,11 @@ void TerminalScreen::repaint() {
   }
 }
 
-[[gnu::hot]] bool TerminalScreen::showsNotice() const {
+bool TerminalScreen::showsNotice() const {
   return writer_ && !released_ && writer_->noticeShown();
 }
 
-[[gnu::hot]] std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw()
-    const {
+std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw() const {
   return writer_ && latest_ && !released_ ? writer_->nextBlinkAt() : std::nullopt;
 }
 
@@ -291,7 +290,7 @@ void TerminalScreen::keepLeavingBytesIn(LeavingBytesHolder& holder) {
   holder.setLeavingBytes(leavingBytesHeld_, terminalFd());
 }
 
-[[gnu::hot]] void TerminalScreen::holdLeavingBytes(const std::string& bytes) {
+void TerminalScreen::holdLeavingBytes(const std::string& bytes) {
   if (bytes != leavingBytesHeld_) {
     leavingBytesHeld_ = bytes;
     leavingBytesHolder_->setLeavingBytes(leavingBytesHeld_, terminalFd());

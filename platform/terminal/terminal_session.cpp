@@ -311,7 +311,7 @@ void TerminalSession::restore() {
   session.leavingLength = 0;
 }
 
-[[gnu::hot]] SignalsHeldForDrawing::SignalsHeldForDrawing() {
+SignalsHeldForDrawing::SignalsHeldForDrawing() {
   sigset_t held;
   sigfillset(&held);
   for (const int signal : kEndingSignals) {
@@ -321,7 +321,7 @@ void TerminalSession::restore() {
   drawingUnderWay = 1;
 }
 
-[[gnu::hot]] SignalsHeldForDrawing::~SignalsHeldForDrawing() {
+SignalsHeldForDrawing::~SignalsHeldForDrawing() {
   drawingUnderWay = 0;
   if (const int signal = endingSignalDuringDrawing; signal != 0) {
     endBySignal(signal);
@@ -347,20 +347,20 @@ int TerminalSession::noticeFd() {
   return noticePipe[0];
 }
 
-[[gnu::hot]] std::optional<int> TerminalSession::sizeNoticeCount() {
+std::optional<int> TerminalSession::sizeNoticeCount() {
   if (!state().active) {
     return std::nullopt;
   }
   return static_cast<int>(sizeNotices);
 }
 
-[[gnu::hot]] bool TerminalSession::takeResizeNotice() {
+bool TerminalSession::takeResizeNotice() {
   const bool noticed = resizeNoticed != 0;
   resizeNoticed = 0;
   return noticed;
 }
 
-[[gnu::hot]] bool TerminalSession::takeContinueNotice() {
+bool TerminalSession::takeContinueNotice() {
   const bool noticed = continueNoticed != 0;
   continueNoticed = 0;
   return noticed;

@@ -101,7 +101,7 @@ bool TerminalWriter::blinkPhaseOn() {
 // always, when no session notes them). The count is read before the size, so that a resize
 // between the two is asked about again. The description's size stands in only when the terminal
 // cannot say.
-[[gnu::hot]] std::pair<int, int> TerminalWriter::terminalSize() const {
+std::pair<int, int> TerminalWriter::terminalSize() const {
   const std::optional<int> notices = TerminalSession::sizeNoticeCount();
   if (notices && sizeAskedAt_ == notices) {
     return sizeAsked_;
@@ -128,16 +128,14 @@ TerminalWriter::ShownCell TerminalWriter::cellFor(const Cell& cell, bool blinkOn
   return {blank ? static_cast<std::uint8_t>(' ') : cell.glyph, colours_.of(cell.attribute)};
 }
 
-[[gnu::hot]] bool TerminalWriter::needsDrawing(const ScreenSnapshot& screen,
-                                               const RowSpans& undrawn) const {
+bool TerminalWriter::needsDrawing(const ScreenSnapshot& screen, const RowSpans& undrawn) const {
   const bool blinkDue = blinksShownCells() && blinkPhaseOn() != blinkOnShown_;
   return sizeChanged() || noticeShown_ || !shown_ ||
          std::ranges::any_of(undrawn, [](ColumnSpan span) { return !span.empty(); }) ||
          !shown_->looksLike(screen) || blinkDue;
 }
 
-[[gnu::hot]] std::optional<TerminalWriter::SteadyClock::time_point> TerminalWriter::nextBlinkAt()
-    const {
+std::optional<TerminalWriter::SteadyClock::time_point> TerminalWriter::nextBlinkAt() const {
   if (!blinksShownCells()) {
     return std::nullopt;
   }
@@ -146,7 +144,7 @@ TerminalWriter::ShownCell TerminalWriter::cellFor(const Cell& cell, bool blinkOn
       std::chrono::duration_cast<SteadyClock::duration>((phases + 1) * kBlinkPhase));
 }
 
-[[gnu::hot]] void TerminalWriter::draw(const ScreenSnapshot& screen, const RowSpans& undrawn) {
+void TerminalWriter::draw(const ScreenSnapshot& screen, const RowSpans& undrawn) {
   out_.clear();
   if (!started_) {
     description_->append(out_, description_->strings().enableLineDrawing);
@@ -189,7 +187,7 @@ void TerminalWriter::finish(const std::optional<ScreenSnapshot>& last, const Row
   send();
 }
 
-[[gnu::hot]] void TerminalWriter::ringBellAsked() {
+void TerminalWriter::ringBellAsked() {
   if (bellAsked_) {
     out_.clear();
     send();
@@ -236,8 +234,8 @@ void TerminalWriter::composeNotice() {
 // The cells that changed, or every cell when what the terminal shows is not known; and where
 // the program blinks, the rows with blinking cells when the blink phase changed. `blinkOn` shows
 // blinking cells in their colours, else as blanks.
-[[gnu::hot]] void TerminalWriter::composeScreen(const ScreenSnapshot& screen,
-                                                const RowSpans& undrawn, bool blinkOn) {
+void TerminalWriter::composeScreen(const ScreenSnapshot& screen, const RowSpans& undrawn,
+                                   bool blinkOn) {
   noticeShown_ = false;
   const bool everything = !shown_;
   if (everything) {
@@ -263,8 +261,7 @@ void TerminalWriter::composeNotice() {
 }
 
 // A row's cells from `span.from` on; blanks that run to the row's end in one style, erased.
-[[gnu::hot]] void TerminalWriter::drawSpan(int row, const CellRow& cells, ColumnSpan span,
-                                           bool blinkOn) {
+void TerminalWriter::drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn) {
   const int blanksFrom =
       span.to == kScreenColumns ? erasableEnd(cells, span.from, blinkOn) : span.to;
   for (int column = span.from; column < blanksFrom; ++column) {
@@ -315,7 +312,7 @@ void TerminalWriter::composeBorder(std::uint8_t border) {
   }
 }
 
-[[gnu::hot]] void TerminalWriter::composeCursor(const ScreenState& screen) {
+void TerminalWriter::composeCursor(const ScreenState& screen) {
   if (markShown_ != screen.cursorMark) {
     composeMark(screen.cursorMark);
   }
@@ -490,8 +487,7 @@ void TerminalWriter::drawLastCell(int row, int column, const ShownCell& cell) {
   pen_.loseCursor();
 }
 
-[[gnu::hot]] void TerminalWriter::put(std::string& out, TerminalPen& pen,
-                                      const ShownCell& cell) const {
+void TerminalWriter::put(std::string& out, TerminalPen& pen, const ShownCell& cell) const {
   pen.setStyle(out, cell.style);
   pen.setLineDrawing(out, lineDrawing_[cell.glyph]);
   out += glyphBytes_[cell.glyph];
@@ -499,7 +495,7 @@ void TerminalWriter::drawLastCell(int row, int column, const ShownCell& cell) {
 }
 
 // A write cut off leaves neither the cursor nor what the terminal shows known.
-[[gnu::hot]] void TerminalWriter::send() {
+void TerminalWriter::send() {
   if (bellAsked_) {
     description_->append(out_, description_->strings().audibleBell);
     bellAsked_ = false;
