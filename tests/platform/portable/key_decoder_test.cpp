@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"AltF11", "\x1b[23;3~", {extended(139)}},
                     DecodeCase{"AltF12", "\x1b[24;3~", {extended(140)}},
                     DecodeCase{"AltWinsOverCtrl", "\x1b[1;7P", {extended(104)}},
+                    DecodeCase{"AltWinsOverCtrlAndShift", "\x1b[1;8P", {extended(104)}},
+                    DecodeCase{"AltWinsOverCtrlAndShiftNumbered", "\x1b[15;8~", {extended(108)}},
+                    DecodeCase{"AltPrefixWinsOverCtrlSuffix", "\x1b\x1b[11^", {extended(104)}},
                     DecodeCase{"CtrlWinsOverShift", "\x1b[15;6~", {extended(98)}}),
     caseName);
 
@@ -210,6 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"BrokenByEscape", "\x1b[1\x1b[A", {extended(72)}},
                     DecodeCase{"RunawaySequence", "\x1b[" + std::string(40, '1') + "~x", {"x"}}),
     caseName);
+
+// A sequence of up to 32 bytes is read whole, however its number is written; a longer one names
+// no key and is dropped.
+INSTANTIATE_TEST_SUITE_P(SequenceLength, KeyDecoderTable,
+                         testing::Values(DecodeCase{"ThirtyTwoBytesRead",
+                                                    "\x1b[" + std::string(27, '0') + "11~x",
+                                                    {extended(59), "x"}},
+                                         DecodeCase{"ThirtyThreeBytesDropped",
+                                                    "\x1b[" + std::string(28, '0') + "11~x",
+                                                    {"x"}}),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, KeyDecoderTable,
