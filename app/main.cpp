@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "console/console.h"
 #include "platform/linux_machine.h"
+#include "platform/portable/visible_text.h"
 #include "platform/system/standard_descriptors.h"
 #include "reminder/reminder_run.h"
 
@@ -35,7 +36,7 @@ int answer(vemra::app::CommandLineRequest request) {
 // been let go of again, the terminal put back, and one line says what ran out.
 int reportFailedStart(std::string_view what) {
   std::signal(SIGPIPE, SIG_IGN);
-  std::cerr << "vemra: " << what << '\n';
+  std::cerr << "vemra: " << vemra::platform::visibleText(what) << '\n';
   return 1;
 }
 

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/portable/visible_text.h"
+
 namespace vemra::platform {
 
 namespace {
@@ -44,7 +46,8 @@ bool isRegularFile(int fd) {
 }  // namespace
 
 std::string openFailureNote(const std::filesystem::path& path, int error) {
-  const std::string where = path.filename().string() + " in " + path.parent_path().string();
+  const std::string where =
+      visibleText(path.filename().string() + " in " + path.parent_path().string());
   if (isShortage(error)) {
     return "cannot read " + where + ": " + std::generic_category().message(error);
   }

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/portable/ascii_case.h"
+#include "platform/portable/visible_text.h"
 
 namespace vemra::platform {
 
@@ -121,7 +122,7 @@ std::string programNotStartedNote(std::string_view name, const std::filesystem::
                                   int error) {
   const std::optional<std::string_view> bare = bareName(name);
   const std::string names = std::string(name) + (bare ? " or " + std::string(*bare) : "");
-  const std::string where = names + " in " + folder.string();
+  const std::string where = visibleText(names + " in " + folder.string());
   if (error != ENOENT) {
     return "cannot start " + where + ": " + std::generic_category().message(error);
   }
@@ -204,7 +205,7 @@ void LinuxProcess::abortProcess(std::string_view report) {
   // a standard error whose reader has gone must not turn the abort status into a signal.
   writeLeavingNote();
   ::signal(SIGPIPE, SIG_IGN);
-  writeToStandardError("vemra: " + std::string(report) + "\n");
+  writeToStandardError("vemra: " + visibleText(report) + "\n");
   std::exit(kAbortStatus);
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/portable/blink_mode.h"
+#include "platform/portable/visible_text.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/text_report.h"
 
@@ -80,16 +81,16 @@ TerminalScreen::TerminalScreen(int outputFd, int keyboardFd) {
   }
   const std::string name = terminalName();
   std::unique_ptr<TerminalDescription> description = TerminalDescription::load(name, terminalFd);
-  const std::string unknown =
-      name.empty() ? std::string("TERM is not set") : "TERM=" + name + " is not described";
+  const std::string unknown = name.empty() ? std::string("TERM is not set")
+                                           : "TERM=" + visibleText(name) + " is not described";
   if (!description) {
     note_ = unknown + "; drawn as an xterm";
     description = TerminalDescription::load(kFallbackTerminal, terminalFd);
   }
   if (!description || !description->canPlaceCursor()) {
     // Said at once: on such a terminal nothing else shows until the screen is written as text.
-    const std::string why =
-        description ? "TERM=" + name + " cannot place the cursor" : unknown + ", nor is an xterm";
+    const std::string why = description ? "TERM=" + visibleText(name) + " cannot place the cursor"
+                                        : unknown + ", nor is an xterm";
     writeAll(STDERR_FILENO, "vemra: " + why + "; the screen is written as text " +
                                 (outputIsTerminal ? "at each wait for a key\n" : "instead\n"));
     note_.clear();

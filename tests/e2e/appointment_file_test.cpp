@@ -40,6 +40,30 @@ TEST_F(EndToEndAppointmentFile, AMissingFileIsNamedOnStandardErrorAtTheEnd) {
   EXPECT_EQ(output.find_first_not_of("\r\n", at + missingFileLine().size()), std::string::npos);
 }
 
+// A folder's name is outside text: its line end and escape sequences are shown as escapes, so
+// the line stays one line and the terminal is neither cleared nor left red.
+TEST_F(EndToEndAppointmentFile, ControlBytesOfTheFolderReachTheLineAsEscapes) {
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.emplace_back("VEMRA_DRIVE", "/tmp/no\nsuch\x1b[31mRED\x1b[2J");
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  const std::size_t before = terminal->rawOutput().size();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+
+  const std::string line =
+      R"(vemra: no app.txt in /tmp/no\nsuch\e[31mRED\e[2J (set VEMRA_DRIVE to read another folder))";
+  const std::string output = terminal->rawOutput().substr(before);
+  const std::size_t at = output.rfind(line);
+  ASSERT_NE(at, std::string::npos) << output;
+  EXPECT_EQ(output.substr(at + line.size()), "\r\n");
+  // The one line, wrapped at the 80th column, on the terminal as the program left it.
+  const int rest = static_cast<int>(line.size()) - 80;
+  EXPECT_EQ(terminal->textAt(1, 1, 80) + terminal->textAt(2, 1, rest), line)
+      << terminal->screenDump();
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{3, 1})) << terminal->screenDump();
+}
+
 // With standard error gone the line goes nowhere: it was never on standard output, and the
 // program ends as it would have.
 TEST_F(EndToEndAppointmentFile, TheMissingFileLineIsOnStandardErrorOnly) {

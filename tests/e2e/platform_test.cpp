@@ -81,7 +81,8 @@ TEST_F(EndToEndPlatform, ATerminalTypeWithoutADescriptionIsDrivenAsAnXterm) {
   workspace.writeAppointments({});
   // On the real clock: a leak report of the sanitizer build is then readable on the screen.
   auto launchOptions = options(std::nullopt);
-  launchOptions.environment.emplace_back("TERM", "no-such-terminal");
+  // A TERM that is outside text too: its escape sequence is shown, not obeyed.
+  launchOptions.environment.emplace_back("TERM", "no-such-\x1b[31mterminal");
   auto terminal = launch(launchOptions);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   EXPECT_EQ(terminal->textAt(2, 22, 18), kBanner) << terminal->screenDump();
@@ -90,7 +91,7 @@ TEST_F(EndToEndPlatform, ATerminalTypeWithoutADescriptionIsDrivenAsAnXterm) {
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
   // Only the line on standard error that says how the terminal was driven.
   EXPECT_EQ(terminal->rowText(1),
-            "vemra: TERM=no-such-terminal is not described; drawn as an xterm")
+            R"(vemra: TERM=no-such-\e[31mterminal is not described; drawn as an xterm)")
       << terminal->screenDump();
   for (int row = 2; row <= 25; ++row) {
     EXPECT_EQ(terminal->rowText(row), "") << terminal->screenDump();

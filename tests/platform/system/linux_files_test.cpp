@@ -194,6 +194,15 @@ TEST(OpenFailureNote, NamesTheFileAndFolderAndGivesTheHintOrTheSystemsReason) {
   }
 }
 
+// A folder's name is outside text: its control bytes are shown, not sent to the terminal.
+TEST(OpenFailureNote, ShowsTheControlBytesOfTheFolderAndFileName) {
+  EXPECT_EQ(openFailureNote("/tmp/no\nsuch\x1b[31mRED\x1b[2J/APP.TXT\x9b", ENOENT),
+            "no APP.TXT\\x9b in /tmp/no\\nsuch\\e[31mRED\\e[2J (set VEMRA_DRIVE to read another "
+            "folder)");
+  EXPECT_EQ(openFailureNote("/tmp/\r\x07/app.txt", EMFILE),
+            "cannot read app.txt in /tmp/\\r\\a: " + std::string(std::strerror(EMFILE)));
+}
+
 TEST_F(LinuxFilesTest, DestroyingThePortClosesTheFiles) {
   write("12-25-24,Party\r\n");
   const fs::path path = fs::canonical(appFile());

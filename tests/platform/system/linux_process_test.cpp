@@ -186,6 +186,17 @@ TEST(ProgramNotStartedNoteTest, NamesWhatWasLookedForWhereAndWhy) {
   }
 }
 
+// The folder and the name are outside text: their control bytes are shown, not sent.
+TEST(ProgramNotStartedNote, ShowsTheControlBytesOfTheFolderAndTheName) {
+  EXPECT_EQ(programNotStartedNote("ml\x1b[2J.exe", "/tmp/a\nb", ENOENT),
+            "no ml\\e[2J.exe or ml\\e[2J in /tmp/a\\nb (key 2 starts it from the current folder)");
+  EXPECT_EQ(programNotStartedNote("ml.exe",
+                                  "/tmp/\x9b"
+                                  "2J",
+                                  EACCES),
+            "cannot start ml.exe or ml in /tmp/\\x9b2J: Permission denied");
+}
+
 // A pattern for the death tests' POSIX regular expressions that matches exactly `text`.
 std::string literally(std::string_view text) {
   std::string pattern = "^";
