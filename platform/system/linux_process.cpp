@@ -200,13 +200,17 @@ void LinuxProcess::exitProcess(int status) {
 }
 
 void LinuxProcess::abortProcess(std::string_view report) {
+  endWith(kAbortStatus, report);
+}
+
+void LinuxProcess::endWith(int status, std::string_view report) {
   leave();
   // Letting go of the terminal put SIGPIPE back as it was given; no program follows this one, and
   // a standard error whose reader has gone must not turn the abort status into a signal.
   writeLeavingNote();
   ::signal(SIGPIPE, SIG_IGN);
   writeToStandardError("vemra: " + visibleText(report) + "\n");
-  std::exit(kAbortStatus);
+  std::exit(status);
 }
 
 }  // namespace vemra::platform

@@ -32,6 +32,8 @@ class LinuxProcess final : public ProcessControl {
   [[noreturn]] void replaceProcess(const std::filesystem::path& program) override;
   [[noreturn]] void exitProcess(int status) override;
   [[noreturn]] void abortProcess(std::string_view report) override;
+  // As abortProcess, with `status`.
+  [[noreturn]] void endWith(int status, std::string_view report);
 
  private:
   void leave();

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
-#include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/ports.h"
 #include "platform/terminal/terminal_screen.h"
@@ -13,14 +13,13 @@ namespace vemra::platform {
 
 // Keys from the terminal; a change of the terminal's size, or the return from a stop, wakes the
 // wait and redraws the screen, and the wait goes on for the rest of its time. While the notice of
-// a too small terminal stands in place of the screen, keys are held back in the order they came,
-// up to kHeldKeys, and taken once the screen shows again; the end of the input is not held.
+// a too small terminal stands in place of the screen, keys are dropped, since the screen they
+// would act on cannot be seen, and Ctrl-C leaves the program through `leaveAtNotice`; the end of
+// the input is not dropped.
 class RedrawingKeys final : public KeySource {
  public:
-  // The PC's type-ahead buffer holds 15 keys.
-  static constexpr std::size_t kHeldKeys = 15;
-
-  RedrawingKeys(KeySource& keys, TerminalScreen& screen) : keys_(keys), screen_(screen) {}
+  RedrawingKeys(KeySource& keys, TerminalScreen& screen, std::function<void()> leaveAtNotice)
+      : keys_(keys), screen_(screen), leaveAtNotice_(std::move(leaveAtNotice)) {}
 
   KeyEvent next(std::chrono::milliseconds wait) override;
 
@@ -28,11 +27,11 @@ class RedrawingKeys final : public KeySource {
   bool inputEnded() const { return inputEnded_; }
 
  private:
-  void redrawAfterTerminalChanges();
+  bool noticeStandsNow();
 
   KeySource& keys_;
   TerminalScreen& screen_;
-  std::deque<std::string> held_;
+  std::function<void()> leaveAtNotice_;
   bool inputEnded_ = false;
 };
 

@@ -19,9 +19,10 @@ namespace vemra::platform {
 
 // On a terminal: the screen sits at the top left, every byte shown as its code page 437 glyph in
 // the locale's character set (terminal_glyphs.h) and every cell in its PC colours
-// (terminal_colours.h); what lies beyond it takes the border colour. A terminal smaller than
-// 80x25 shows a one-line notice instead until it grows. Only changed cells are sent, a frame in
-// one write. The terminal's alternate screen is never used, so what the screen shows stays on
+// (terminal_colours.h); what lies beyond it takes the border colour. A terminal of 24 rows shows
+// rows 1 to 24 while row 25 shows nothing, as in every screen the run draws. A smaller terminal
+// shows a notice instead until it grows, saying what size is needed and that Ctrl-C leaves
+// (portable/size_notice.h). Only changed cells are sent, a frame in one write. The terminal's alternate screen is never used, so what the screen shows stays on
 // the terminal after the program.
 //
 // With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/portable/size_notice.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/text_report.h"
 
@@ -20,6 +23,18 @@ bool blinks(const Cell& cell) {
 
 bool isBlankRow(const CellRow& cells) {
   return std::ranges::all_of(cells, isBlank);
+}
+
+// Row 25 shows nothing: only blanks in the background of the cells above them, and no cursor.
+bool bottomRowShowsNothing(const ScreenSnapshot& screen) {
+  constexpr std::uint8_t kBackground = 0x70;
+  const CellRow& bottom = screen.cells[kScreenRows - 1];
+  const CellRow& above = screen.cells[kScreenRows - 2];
+  const bool cursorThere =
+      screen.cursorMark != CursorMark::Hidden && screen.cursorRow == kScreenRows;
+  return !cursorThere && std::ranges::equal(bottom, above, [](const Cell& cell, const Cell& over) {
+    return isBlank(cell) && (cell.attribute & kBackground) == (over.attribute & kBackground);
+  });
 }
 
 // The byte the terminal draws a line-drawing key with, from its `acsc` pairs.
@@ -118,6 +133,15 @@ std::pair<int, int> TerminalWriter::terminalSize() const {
   return sizeAsked_;
 }
 
+// A terminal of 24 rows shows rows 1 to 24 alone while row 25 shows nothing. Every screen the run
+// draws keeps it so: row 25 lies outside the scrolling area, and is only ever blanked with the
+// rest. A screen that shows something there needs all 25 rows and gets the notice asking for
+// them, rather than rows 2 to 25: that would hide the title row and put every row and the cursor
+// one row above where the program put them.
+int TerminalWriter::rowsNeededFor(const ScreenSnapshot& screen) const {
+  return lines_ < kScreenRows && bottomRowShowsNothing(screen) ? kScreenRows - 1 : kScreenRows;
+}
+
 void TerminalWriter::noteBlinking(int row, bool blinking) {
   const std::uint32_t bit = 1U << row;
   blinkingRows_ = blinking ? blinkingRows_ | bit : blinkingRows_ & ~bit;
@@ -151,11 +175,13 @@ void TerminalWriter::draw(const ScreenSnapshot& screen, const RowSpans& undrawn)
     started_ = true;
   }
   adoptTerminalSize();
-  if (tooSmall()) {
-    composeNotice();
-  } else {
+  const int rowsNeeded = rowsNeededFor(screen);
+  if (fits(rowsNeeded)) {
     composeScreen(screen, undrawn, blinkPhaseOn());
     composeCursor(screen);
+    leaveBelowRow(shownRows() - 1);
+  } else {
+    composeNotice(rowsNeeded);
   }
   send();
   const bool blanksShown = blinksShownCells() && !blinkOnShown_;
@@ -212,21 +238,24 @@ void TerminalWriter::clearTerminal() {
   std::ranges::fill(shownCells_, ShownCell{});
 }
 
-void TerminalWriter::composeNotice() {
-  if (!noticeShown_) {
-    const std::string notice = "vemra needs a terminal of 80x25 or more; this one is " +
-                               std::to_string(columns_) + "x" + std::to_string(lines_) + ".";
+// In the terminal's own colours, like the rest of the terminal, from the top left.
+void TerminalWriter::composeNotice(int rowsNeeded) {
+  if (!noticeShown_ || noticeRowsNeeded_ != rowsNeeded) {
+    const std::vector<std::string> lines =
+        sizeNoticeLines({rowsNeeded, kScreenColumns}, {lines_, columns_});
     clearTerminal();
-    const ShownCell plain{' ', colours_.of(0x07)};
-    for (int column = 0; column < columns_; ++column) {
-      const auto at = static_cast<std::size_t>(column);
-      drawCell(
-          0, column,
-          {at < notice.size() ? static_cast<std::uint8_t>(notice[at]) : plain.glyph, plain.style});
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      for (std::size_t column = 0; column < lines[row].size(); ++column) {
+        drawCell(static_cast<int>(row), static_cast<int>(column),
+                 {static_cast<std::uint8_t>(lines[row][column]), TerminalStyle{}});
+      }
     }
     composeMark(CursorMark::Hidden);
     markShown_.reset();
     noticeShown_ = true;
+    noticeRowsNeeded_ = rowsNeeded;
+    noticeLines_ = static_cast<int>(lines.size());
+    leaveBelowRow(std::max(noticeLines_, 1) - 1);
   }
   shown_.reset();
 }
@@ -242,7 +271,10 @@ void TerminalWriter::composeScreen(const ScreenSnapshot& screen, const RowSpans&
     clearTerminal();
   }
   const bool phaseChanged = softBlink_ && blinkOn != blinkOnShown_;
-  for (int row = 0; row < kScreenRows; ++row) {
+  if (everything) {
+    blinkingRows_ &= (1U << shownRows()) - 1;
+  }
+  for (int row = 0; row < shownRows(); ++row) {
     const CellRow& cells = screen.cells[static_cast<std::size_t>(row)];
     ColumnSpan span = everything ? ColumnSpan::wholeRow() : undrawn[static_cast<std::size_t>(row)];
     if (softBlink_ && !span.empty()) {
@@ -348,15 +380,19 @@ void TerminalWriter::composeEnding(const ScreenSnapshot& last, const RowSpans& u
                 std::min(shownColumn(last), columns_ - 1));
     return;
   }
-  if (tooSmall()) {
+  const int rowsNeeded = rowsNeededFor(last);
+  if (!fits(rowsNeeded)) {
+    composeNotice(rowsNeeded);
     pen_.reset(out_);
-    pen_.moveTo(out_, 0, 0);
+    pen_.moveTo(out_, leavingRow_, 0);
+    out_ += "\r\n";
+    pen_.loseCursor();
     return;
   }
   composeScreen(last, undrawn, true);
   pen_.reset(out_);
   if (ending == ScreenEnding::CursorStays) {
-    pen_.moveTo(out_, last.cursorRow - 1, shownColumn(last));
+    pen_.moveTo(out_, std::min(last.cursorRow, shownRows()) - 1, shownColumn(last));
     return;
   }
   const auto used = std::ranges::find_if_not(last.cells.rbegin(), last.cells.rend(), isBlankRow);
@@ -385,8 +421,16 @@ std::string TerminalWriter::composeResettingBytes() const {
   description_->append(bytes, strings.resetCursorShape);
   description_->append(bytes, strings.resetCursorColour);
   description_->append(bytes, strings.normalCursor);
-  description_->appendMove(bytes, kScreenRows - 1, 0);
+  description_->appendMove(bytes, leavingRow_, 0);
   return bytes + "\r\n";
+}
+
+void TerminalWriter::leaveBelowRow(int row) {
+  if (row != leavingRow_) {
+    leavingRow_ = row;
+    resettingBytes_ = composeResettingBytes();
+    composeLeavingBytes();
+  }
 }
 
 void TerminalWriter::composeLeavingBytes() {
@@ -401,7 +445,7 @@ std::string TerminalWriter::bytesShowingBlinkOn(const ScreenSnapshot& screen) co
   TerminalPen pen(*description_);
   pen.forget();
   const bool lastCellWraps = description_->traits().autoMargins && !description_->traits().lateWrap;
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < shownRows(); ++row) {
     if (!blinksIn(row)) {
       continue;
     }

@@ -5,6 +5,7 @@
 // it drew stays on the terminal after the program and the whole terminal scrolls again.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -75,7 +76,8 @@ class TerminalWriter {
   bool needsDrawing(const ScreenSnapshot& screen, const RowSpans& undrawn) const;
   // The next blink phase while the program blinks cells that are shown.
   std::optional<SteadyClock::time_point> nextBlinkAt() const;
-  // One frame: the screen, or the notice of a too small terminal, in one write.
+  // One frame: the screen, or the notice of a too small terminal, in one write. A terminal of 24
+  // rows shows rows 1 to 24 of the screen while row 25 shows nothing.
   void draw(const ScreenSnapshot& screen, const RowSpans& undrawn);
   // The terminal was used by others: nothing it shows is known, and its cursor is visible, as the
   // leaving bytes left it.
@@ -83,6 +85,7 @@ class TerminalWriter {
   // Leaves the terminal with the cursor shown, the attributes, colours and the cursor's shape and
   // colour reset. A screen with nothing on it is erased in the terminal's own colours and the
   // cursor put where the screen has it; any other stays, blinking cells shown in their colours.
+  // The notice of a too small terminal stays, with the cursor on the line below it.
   void finish(const std::optional<ScreenSnapshot>& last, const RowSpans& undrawn,
               ScreenEnding ending);
   // The bell is sent at the end of the next frame's write; ringBellAsked() sends it alone when
@@ -95,7 +98,8 @@ class TerminalWriter {
   const std::string& leavingBytes() const { return leavingBytes_; }
   // How many times the leaving bytes were made: they change only with what blinks.
   std::uint64_t leavingBytesMade() const { return leavingBytesMade_; }
-  // The attributes and the cursor reset, the cursor shown and put on a new line below the screen.
+  // The attributes and the cursor reset, the cursor shown and put on a new line below the screen,
+  // or below the notice while that stands.
   const std::string& resettingBytes() const { return resettingBytes_; }
 
  private:
@@ -108,19 +112,23 @@ class TerminalWriter {
 
   static bool blinkPhaseOn();
   std::pair<int, int> terminalSize() const;
-  bool tooSmall() const { return lines_ < kScreenRows || columns_ < kScreenColumns; }
+  int rowsNeededFor(const ScreenSnapshot& screen) const;
+  bool fits(int rowsNeeded) const { return lines_ >= rowsNeeded && columns_ >= kScreenColumns; }
+  // The rows of the screen drawn while it fits.
+  int shownRows() const { return std::min(lines_, kScreenRows); }
   bool blinksShownCells() const { return softBlink_ && blinkingRows_ != 0 && !noticeShown_; }
   bool blinksIn(int row) const { return (blinkingRows_ >> row & 1U) != 0; }
   void noteBlinking(int row, bool blinking);
   ShownCell cellFor(const Cell& cell, bool blinkOn) const;
   void makeGlyphBytes(const TerminalGlyphs& glyphs);
   std::string composeResettingBytes() const;
+  void leaveBelowRow(int row);
   void composeLeavingBytes();
   std::string bytesShowingBlinkOn(const ScreenSnapshot& screen) const;
 
   void adoptTerminalSize();
   void clearTerminal();
-  void composeNotice();
+  void composeNotice(int rowsNeeded);
   void composeScreen(const ScreenSnapshot& screen, const RowSpans& undrawn, bool blinkOn);
   void drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn);
   int erasableEnd(const CellRow& cells, int from, bool blinkOn) const;
@@ -154,6 +162,9 @@ class TerminalWriter {
   bool started_ = false;
   bool bellAsked_ = false;
   bool noticeShown_ = false;
+  int noticeRowsNeeded_ = 0;  // the rows the notice shown asks for
+  int noticeLines_ = 0;
+  int leavingRow_ = kScreenRows - 1;  // the row the resetting bytes end below (from 0)
   bool blinkOnShown_ = true;
   std::uint32_t blinkingRows_ = 0;  // where the program blinks: a bit for each shown row that does
   std::string out_;                 // the bytes of one frame

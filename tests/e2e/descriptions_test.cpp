@@ -97,14 +97,15 @@ class EndToEndDescriptions : public VemraTest,
     EXPECT_EQ(screen.textAt(11, 29, 8), lineAndBlock + letters) << screen.screenDump();
   }
 
-  // Every row where the program put it: nothing scrolled, row 25 and its last cell blank.
+  // Every row where the program put it: nothing scrolled, the terminal's last row and its last
+  // cell blank.
   void expectScreenInPlace(const ProgramOnTerminal& terminal) const {
     EXPECT_EQ(terminal.rowText(1), "") << terminal.screenDump();
     EXPECT_EQ(terminal.textAt(4, 9, 11), "  Today is ") << terminal.screenDump();
     EXPECT_EQ(terminal.textAt(22, 11, static_cast<int>(kMenuText.size())), kMenuText)
         << terminal.screenDump();
-    EXPECT_EQ(terminal.rowText(25), "") << terminal.screenDump();
-    const ScreenCell last = terminal.cell(25, 80);
+    EXPECT_EQ(terminal.rowText(terminal.rows()), "") << terminal.screenDump();
+    const ScreenCell last = terminal.cell(terminal.rows(), 80);
     EXPECT_EQ(last.text, U" ");
     EXPECT_EQ(last.background, 0);
   }
@@ -161,16 +162,28 @@ TEST_P(EndToEndDescriptions, TheFirstScreenIsDrawnInWhatTheTerminalHas) {
 }
 
 // A terminal that wraps when its last cell is written (am without xenl) would scroll the whole
-// screen up a row; each full drawing, the first and the one after a resize, must leave it still.
+// screen up a row; each full drawing, the first and the ones after a resize, must leave it still,
+// on 24 rows as on 25.
 TEST_P(EndToEndDescriptions, TheLastCellNeverScrollsTheScreen) {
   auto terminal = launchOnDescription();
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   terminal->pumpFor(1200ms);  // the clock's turns and the blinking, if the program blinks
   expectScreenInPlace(*terminal);
 
+  const ProgramOnPty* pty = onLibvterm(*terminal);
+  const std::size_t before24Rows = pty != nullptr ? pty->rawOutput().size() : 0;
   terminal->resize(24, 80);
-  ASSERT_TRUE(terminal->waitForText(1, 1, "vemra needs a terminal of 80x25"))
-      << terminal->screenDump();
+  terminal->pumpFor(300ms);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(600ms);
+  expectScreenInPlace(*terminal);
+  if (pty != nullptr && lack() == Lack::Xenl) {
+    const std::string bytes = pty->rawOutput().substr(before24Rows);
+    EXPECT_EQ(printsIntoLastCell(bytes, 24, 80), std::nullopt) << "on 24 rows";
+  }
+
+  terminal->resize(23, 80);
+  ASSERT_TRUE(terminal->waitForText(1, 1, "vemra needs 80x24")) << terminal->screenDump();
   terminal->resize(25, 80);
   ASSERT_TRUE(terminal->waitUntil([&] { return terminal->rowText(1).empty(); }))
       << terminal->screenDump();
@@ -180,7 +193,6 @@ TEST_P(EndToEndDescriptions, TheLastCellNeverScrollsTheScreen) {
   expectScreenInPlace(*terminal);
 
   // Both emulators wrap late, as xterm does; only the bytes show what such a terminal would do.
-  const ProgramOnPty* pty = onLibvterm(*terminal);
   if (pty != nullptr && lack() == Lack::Xenl) {
     const std::string& bytes = pty->rawOutput();
     const std::optional<std::size_t> at = printsIntoLastCell(bytes, 25, 80);

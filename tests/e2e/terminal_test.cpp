@@ -1,7 +1,7 @@
 // The program and the terminal it runs on: the locale's character set, output that is no
-// terminal, terminals that cannot place the cursor or have no colours or no blink, keys held while
-// the screen cannot be seen, the normal screen at every size, and the terminal handed back in its
-// own colours.
+// terminal, terminals that cannot place the cursor or have no colours or no blink, keys dropped
+// while the screen cannot be seen, the normal screen at every size, and the terminal handed back
+// in its own colours.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -60,7 +60,7 @@ class EndToEndAlternateScreen : public VemraTest,
 TEST_P(EndToEndAlternateScreen, IsNeverEnteredDuringTheRunOrAfterItsEnd) {
   const auto [size, wayOut] = GetParam();
   const auto [rows, columns] = size;
-  const bool fits = rows >= 25 && columns >= 80;
+  const bool fits = rows >= 24 && columns >= 80;
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();
   launchOptions.rows = rows;
@@ -84,7 +84,9 @@ TEST_P(EndToEndAlternateScreen, IsNeverEnteredDuringTheRunOrAfterItsEnd) {
       terminal->send("1");
       if (!fits) {
         terminal->pumpFor(300ms);
-        terminal->resize(25, 80);  // the held key acts once the screen shows
+        terminal->resize(25, 80);  // the key was dropped: it is typed again at the screen
+        ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+        terminal->send("1");
       }
       EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
       break;
@@ -102,11 +104,12 @@ TEST_P(EndToEndAlternateScreen, IsNeverEnteredDuringTheRunOrAfterItsEnd) {
   EXPECT_EQ(terminal->rawOutput().find("\x1b[?1047h"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, EndToEndAlternateScreen,
-    ::testing::Combine(::testing::Values(Size{1, 1}, Size{3, 3}, Size{24, 79}, Size{25, 80}),
-                       ::testing::Values(WayOut::KeyOne, WayOut::EndOfInput, WayOut::Signal)),
-    nameOf);
+INSTANTIATE_TEST_SUITE_P(Sizes, EndToEndAlternateScreen,
+                         ::testing::Combine(::testing::Values(Size{1, 1}, Size{3, 3}, Size{24, 79},
+                                                              Size{24, 80}, Size{25, 80}),
+                                            ::testing::Values(WayOut::KeyOne, WayOut::EndOfInput,
+                                                              WayOut::Signal)),
+                         nameOf);
 
 // A blank screen in the terminal's own colours, the cursor at the top left, visible, a block,
 // and in the terminal's own colour (xterm-256color: Cr).
@@ -509,47 +512,32 @@ TEST_P(EndToEndTerminalOnEachEmulator, AnEmptyNoColorKeepsTheColours) {
   EXPECT_TRUE(showsInColour(*terminal, 10, 15, "05-16-90", kYellow));
 }
 
-// --- keys wait while the notice of a too small terminal stands ---
+// --- keys dropped while the notice of a too small terminal stands ---
 
 // Long enough for the start-up tones and the record pass: the menu is waiting for a key by then.
 constexpr auto kMenuReached = 2500ms;
 
 bool noticeStands(ProgramOnTerminal& terminal) {
-  return terminal.waitForText(1, 1, "vemra needs a terminal of 80x25");
+  return terminal.waitForText(1, 1, "vemra needs 80x24");
 }
 
-TEST_F(EndToEndTerminal, KeysTypedWhileTheNoticeStandsActOnceTheScreenShows) {
+// The keys act on a screen the user could not see: none of them is kept for it.
+TEST_P(EndToEndTerminalOnEachEmulator, KeysTypedWhileTheNoticeStandsAreDropped) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();
   launchOptions.rows = 24;
   launchOptions.columns = 79;
-  auto terminal = launch(launchOptions);
-  ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
-  terminal->send("1");
-  terminal->pumpFor(kMenuReached);
-  ASSERT_TRUE(terminal->running()) << "key 1 acted while the screen could not be seen";
-
-  const std::size_t beforeResize = terminal->rawOutput().size();
-  terminal->resize(25, 80);
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
-  EXPECT_NE(terminal->rawOutput().find(kMenuText, beforeResize), std::string::npos)
-      << "the menu was shown before the held key acted";
-}
-
-TEST_P(EndToEndTerminalOnEachEmulator, FifteenKeysAreHeldAndFurtherOnesAreLost) {
-  workspace.writeAppointments({"05-15-90,Dentist"});
-  LaunchOptions launchOptions = options();
-  launchOptions.rows = 24;
-  launchOptions.columns = 80;
   auto terminal = launchOnEmulator(launchOptions);
   ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
   terminal->pumpFor(kMenuReached);
-  terminal->send(std::string(15, '3') + "1");  // the sixteenth key finds the buffer full
+  terminal->send(std::string(15, '3') + "1");
   terminal->pumpFor(300ms);
+  ASSERT_TRUE(terminal->running()) << "key 1 acted while the screen could not be seen";
+
   terminal->resize(25, 80);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   terminal->pumpFor(500ms);
-  EXPECT_TRUE(terminal->running()) << "the sixteenth key was kept";
+  EXPECT_TRUE(terminal->running()) << "a key typed at the notice was kept";
   terminal->send("1");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 }
@@ -559,7 +547,7 @@ TEST_P(EndToEndTerminalOnEachEmulator, TheMidnightRestartGoesOnWhileTheNoticeSta
   workspace.writeAppointments({"05-16-90,Tomorrow"});
   linkVemraIntoCurrentDirectory();
   LaunchOptions launchOptions = options(kShortlyBeforeMidnight);
-  launchOptions.rows = 24;
+  launchOptions.rows = 23;
   launchOptions.columns = 80;
   auto terminal = launchOnEmulator(launchOptions);
   ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();

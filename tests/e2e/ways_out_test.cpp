@@ -16,17 +16,22 @@ namespace {
 class EndToEndHandOffOnEachEmulator : public VemraScreenTest {};
 
 // Key 2 with an executable ml: the screen is cleared and a line end written before the companion
-// starts, so its first line stands on row 2.
+// starts, so its first line stands on row 2; in a window of 80x24 too.
 TEST_P(EndToEndHandOffOnEachEmulator, TheCompanionsFirstLineStandsOnRowTwo) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   workspace.writeScript("ml", "printf 'companion line\\n'", true);
-  auto terminal = launchOnEmulator();
-  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  terminal->send("2");
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
-  EXPECT_EQ(terminal->rowText(2), "companion line") << terminal->screenDump();
-  EXPECT_EQ(terminal->rowText(1), "") << terminal->screenDump();
-  EXPECT_EQ(terminal->cursor(), (CursorPosition{3, 1}));
+  for (const int rows : {25, 24}) {
+    SCOPED_TRACE(testing::Message() << rows << " rows");
+    LaunchOptions launchOptions = options();
+    launchOptions.rows = rows;
+    auto terminal = launchOnEmulator(launchOptions);
+    ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+    terminal->send("2");
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+    EXPECT_EQ(terminal->rowText(2), "companion line") << terminal->screenDump();
+    EXPECT_EQ(terminal->rowText(1), "") << terminal->screenDump();
+    EXPECT_EQ(terminal->cursor(), (CursorPosition{3, 1}));
+  }
 }
 
 // In a terminal larger than the screen, what the companion writes scrolls the whole terminal.

@@ -86,14 +86,15 @@ class SmallTerminalTest : public ::testing::Test {
 };
 
 TEST_F(SmallTerminalTest, TheProgramWaitsOnASmallTerminalAndDrawsOnceItIsLargeEnough) {
-  VemraOnATerminal vemra(24, 80, drive_);
-  EXPECT_TRUE(
-      vemra.showsWithin(5s, 1, 1, U"vemra needs a terminal of 80x25 or more; this one is 80x24."));
+  VemraOnATerminal vemra(23, 80, drive_);
+  EXPECT_TRUE(vemra.showsWithin(5s, 1, 1,
+                                U"vemra needs 80x24; this one is 80x23. Make it bigger, or press "
+                                U"Ctrl-C to leave."));
   // Long enough for the title, the tones and the record pass to have reached the closing menu.
-  EXPECT_FALSE(vemra.showsWithin(2s, 24, 1, U"never shown"));
+  EXPECT_FALSE(vemra.showsWithin(2s, 23, 1, U"never shown"));
   ASSERT_FALSE(vemra.ended()) << "a small terminal ended the program";
 
-  vemra.terminal().resize(25, 80);
+  vemra.terminal().resize(24, 80);
   EXPECT_TRUE(vemra.showsWithin(5s, 2, 22, U"Morrowlet 2.6")) << "drawn after the resize";
   vemra.terminal().send("1");
   EXPECT_EQ(vemra.exitStatus(5s), 0);

@@ -544,23 +544,92 @@ TEST_F(TerminalScreenTest, ReleaseLeavesTheScreenTheCursorAndTheModes) {
   EXPECT_EQ(terminal.pump(), "");
 }
 
+// The notice in the terminal's own colours, wrapped to its width; the screen again once it is
+// large enough, 24 rows included.
 TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
   auto [terminal, screen] = drawnOn(20, 60);
   PcScreen pc;
-  pc.write(1, 1, "APPOINTMENTS");
+  pc.write(1, 1, "APPOINTMENTS", 0x0B);
+  pc.write(24, 15, "Press any key for more ", 0x02);
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.screen().text(1, 1, 33), U"vemra needs a terminal of 80x25 o");
+  EXPECT_TRUE(screen.showsNotice());
+  EXPECT_EQ(toUtf8(terminal.screen().text(1, 1, 60)),
+            "vemra needs 80x24; this one is 60x20. Make it bigger, or    ");
+  EXPECT_EQ(toUtf8(terminal.screen().text(2, 1, 23)), "press Ctrl-C to leave. ");
+  for (const auto& [row, column] : {std::pair{1, 1}, {2, 5}, {10, 30}, {20, 60}}) {
+    const VTermScreenCell cell = terminal.screen().rawCell(row, column);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+        << row << "," << column;
+  }
 
-  terminal.resize(25, 80);
-  screen.redrawIfResized();
-  terminal.pump();
-  EXPECT_EQ(terminal.screen().text(1, 1, 12), U"APPOINTMENTS");
+  for (const auto& [rows, columns] : {std::pair{25, 80}, {24, 80}, {24, 100}}) {
+    SCOPED_TRACE(testing::Message() << columns << "x" << rows);
+    terminal.resize(rows, columns);
+    screen.redrawIfResized();
+    terminal.pump();
+    EXPECT_FALSE(screen.showsNotice());
+    EXPECT_EQ(terminal.screen().text(1, 1, 12), U"APPOINTMENTS");
+    EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 1).fg), 14);
+    EXPECT_EQ(terminal.screen().text(24, 15, 22), U"Press any key for more");
+    // Beyond the screen, the border's black.
+    EXPECT_EQ(indexOf(terminal.screen().rawCell(rows, columns).bg), 0);
+  }
 
-  terminal.resize(24, 80);
+  terminal.resize(23, 80);
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.screen().text(1, 1, 12), U"vemra needs ");
+  EXPECT_EQ(toUtf8(terminal.screen().text(1, 1, 37)), "vemra needs 80x24; this one is 80x23.");
+}
+
+// On 24 rows, row 25 is left out while it shows nothing; a screen that shows anything there gets
+// the notice asking for 25 rows, until row 25 shows nothing again.
+TEST_F(TerminalScreenTest, ATerminalOf24RowsShowsRowsOneTo24WhileRow25ShowsNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(PcScreen&)> bottomRow;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"blanks in the colours above them", [](PcScreen& pc) { pc.write(25, 1, "   ", 0x1E); },
+       true},
+      {"a hidden cursor", [](PcScreen& pc) { pc.cursorRow = 25; }, true},
+      {"text", [](PcScreen& pc) { pc.write(25, 70, "bottom", 0x17); }, false},
+      {"blanks in another background", [](PcScreen& pc) { pc.write(25, 80, " ", 0x40); }, false},
+      {"the cursor shown",
+       [](PcScreen& pc) {
+         pc.cursorRow = 25;
+         pc.mark = CursorMark::Underline;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [terminal, screen] = drawnOn(24, 80);
+    PcScreen pc;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      pc.write(row, 1, std::string(kScreenColumns, ' '), 0x17);
+    }
+    pc.write(1, 1, "APPOINTMENTS", 0x1B);
+    pc.write(24, 1, "row 24", 0x1E);
+    c.bottomRow(pc);
+    screen.flush(pc.view());
+    terminal.pump();
+    EXPECT_EQ(screen.showsNotice(), !c.shown);
+    if (c.shown) {
+      EXPECT_EQ(terminal.screen().text(1, 1, 12), U"APPOINTMENTS");
+      EXPECT_EQ(terminal.screen().text(24, 1, 6), U"row 24");
+      EXPECT_EQ(indexOf(terminal.screen().rawCell(24, 80).bg), 4);
+      continue;
+    }
+    EXPECT_EQ(toUtf8(terminal.screen().text(1, 1, 37)), "vemra needs 80x25; this one is 80x24.");
+    pc.write(25, 1, std::string(kScreenColumns, ' '), 0x17);
+    pc.mark = CursorMark::Hidden;
+    screen.flush(pc.view());
+    terminal.pump();
+    EXPECT_FALSE(screen.showsNotice()) << "row 25 shows nothing again";
+    EXPECT_EQ(terminal.screen().text(24, 1, 6), U"row 24");
+  }
 }
 
 TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
@@ -660,7 +729,7 @@ TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedEl
 
 TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
   ::setenv("VEMRA_BLINK", "soft", 1);
-  auto [terminal, screen] = drawnOn(24, 80);
+  auto [terminal, screen] = drawnOn(23, 80);
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
   screen.flush(pc.view());
@@ -724,18 +793,42 @@ TEST_F(TerminalScreenTest, BellsRingOnceAFrame) {
   }
 }
 
+// What a shell writes after them starts on a new line below what the terminal shows: the screen,
+// the rows of it that a terminal of 24 rows shows (which scroll up one), or the notice.
 TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
-  auto [terminal, screen] = drawnOn(30, 80);
-  PcScreen pc;
-  pc.write(2, 1, "blinking", 0x9E);
-  screen.flush(pc.view());
-  terminal.pump();
-  const std::string leaving = screen.leavingBytes() + "after";
-  ::write(terminal.programSide(), leaving.data(), leaving.size());
-  terminal.pump();
-  EXPECT_TRUE(terminal.screen().cursorVisible());
-  EXPECT_EQ(terminal.screen().text(26, 1, 5), U"after");
-  EXPECT_EQ(terminal.screen().rawCell(26, 1).attrs.blink, 0U);
+  struct Case {
+    int rows;
+    int columns;
+    int afterRow;
+    int firstRow;  // where the screen's first row, or the notice's, stands after them
+    std::u32string firstRowText;
+  };
+  const Case cases[] = {
+      {30, 80, 26, 1, U"APPOINTMENTS"},
+      {25, 80, 25, 0, U""},
+      {24, 80, 24, 0, U""},
+      {20, 60, 3, 1, U"vemra needs "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows);
+    auto [terminal, screen] = drawnOn(c.rows, c.columns);
+    PcScreen pc;
+    pc.write(1, 1, "APPOINTMENTS", 0x0B);
+    pc.write(2, 1, "blinking", 0x9E);
+    screen.flush(pc.view());
+    terminal.pump();
+    const std::string leaving = screen.leavingBytes() + "after";
+    ::write(terminal.programSide(), leaving.data(), leaving.size());
+    terminal.pump();
+    EXPECT_TRUE(terminal.screen().cursorVisible());
+    EXPECT_EQ(terminal.screen().text(c.afterRow, 1, 5), U"after");
+    EXPECT_EQ(terminal.screen().rawCell(c.afterRow, 1).attrs.blink, 0U);
+    if (c.firstRow > 0) {
+      EXPECT_EQ(terminal.screen().text(c.firstRow, 1, 12), c.firstRowText);
+    } else {
+      EXPECT_EQ(terminal.screen().text(1, 1, 8), U"blinking") << "scrolled up one";
+    }
+  }
 }
 
 struct HeldLeavingBytes final : LeavingBytesHolder {

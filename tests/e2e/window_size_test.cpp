@@ -1,0 +1,296 @@
+// The window a terminal emulator opens, 80x24: the whole screen, drawn as on 25 rows but for the
+// bottom row, which the run leaves blank. A window too small: the notice, keys dropped while it
+// stands, and Ctrl-C as the way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/vemra_session.h"
+
+namespace vemra::test_support {
+namespace {
+
+constexpr int kViewRows = 24;
+// Long enough for the start-up tones and the record pass: the menu is waiting for a key by then.
+constexpr auto kMenuReached = 2500ms;
+constexpr std::string_view kLeftAtTheNotice =
+    "vemra: left by Ctrl-C while the terminal was too small";
+
+// The clock's cells, which two runs started a moment apart may show a second apart.
+bool isClockCell(int row, int column) {
+  return row == 4 && column >= 59 && column <= 66;
+}
+
+// Rows 1 to 24 of `view` cell by cell as those of `whole`, 80x25: glyphs, colours and
+// attributes; and the cursor, where it shows.
+::testing::AssertionResult showsTheSameRows(const ProgramOnTerminal& view,
+                                            const ProgramOnTerminal& whole) {
+  for (int row = 1; row <= kViewRows; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const ScreenCell shown = view.cell(row, column);
+      const ScreenCell wanted = whole.cell(row, column);
+      const bool same = shown.text == wanted.text && shown.foreground == wanted.foreground &&
+                        shown.background == wanted.background && shown.blink == wanted.blink &&
+                        shown.bold == wanted.bold && shown.reverse == wanted.reverse;
+      if (!same && !isClockCell(row, column)) {
+        return ::testing::AssertionFailure()
+               << "row " << row << ", column " << column << " differs; at 80x24:\n"
+               << view.screenDump() << "at 80x25:\n"
+               << whole.screenDump();
+      }
+    }
+  }
+  if (view.cursorVisible() != whole.cursorVisible() ||
+      (whole.cursorVisible() && view.cursor() != whole.cursor())) {
+    return ::testing::AssertionFailure() << "the cursor differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Every row the notice does not use is blank, and the notice is in the terminal's own colours.
+::testing::AssertionResult showsTheNotice(const ProgramOnTerminal& terminal,
+                                          const std::vector<std::string>& lines) {
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    const std::size_t at = static_cast<std::size_t>(row - 1);
+    const std::string wanted = at < lines.size() ? lines[at] : "";
+    if (terminal.rowText(row) != wanted) {
+      return ::testing::AssertionFailure() << "row " << row << " is not \"" << wanted << "\"\n"
+                                           << terminal.screenDump();
+    }
+    for (int column = 1; column <= terminal.columns(); ++column) {
+      const ScreenCell cell = terminal.cell(row, column);
+      if (!cell.defaultForeground || !cell.defaultBackground) {
+        return ::testing::AssertionFailure()
+               << "row " << row << ", column " << column << " is in colours of its own";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+const std::vector<std::string> kNoticeAt60x20 = {
+    "vemra needs 80x24; this one is 60x20. Make it bigger, or", "press Ctrl-C to leave."};
+
+bool waitForNoticeAt60x20(ProgramOnTerminal& terminal) {
+  return terminal.waitUntil(
+      [&] { return static_cast<bool>(showsTheNotice(terminal, kNoticeAt60x20)); });
+}
+
+bool waitForPagingPrompt(ProgramOnTerminal& terminal) {
+  return terminal.waitUntil([&] {
+    return terminal.textAt(24, 15, static_cast<int>(kPagingPrompt.size())) == kPagingPrompt &&
+           terminal.textAt(4, 52, 7) == "Time = ";
+  });
+}
+
+// Ten records bring the paging prompt; three of them are listed, one of each kind.
+std::vector<std::string> elevenRecords() {
+  std::vector<std::string> lines = {"05-15-90,Dentist", "05-16-90,Call the bank",
+                                    "05-20-90,Meeting"};
+  for (int day = 1; day <= 8; ++day) {
+    lines.push_back("04-0" + std::to_string(day) + "-90,Past " + std::to_string(day));
+  }
+  return lines;
+}
+
+class EndToEndWindowSize : public VemraScreenTest {
+ protected:
+  // The same run in a window of 80x24 and in one of 80x25.
+  struct Twins {
+    std::unique_ptr<ProgramOnTerminal> view;
+    std::unique_ptr<ProgramOnTerminal> whole;
+    bool reach(const std::function<bool(ProgramOnTerminal&)>& stage) const {
+      return stage(*view) && stage(*whole);
+    }
+    void send(std::string_view keys) const {
+      view->send(keys);
+      whole->send(keys);
+    }
+  };
+
+  Twins launchTwins(LaunchOptions launchOptions) const {
+    launchOptions.rows = kViewRows;
+    auto view = launchOnEmulator(launchOptions);
+    launchOptions.rows = 25;
+    return {std::move(view), launchOnEmulator(launchOptions)};
+  }
+
+  LaunchOptions at(int rows, int columns) const {
+    LaunchOptions launchOptions = options();
+    launchOptions.rows = rows;
+    launchOptions.columns = columns;
+    return launchOptions;
+  }
+};
+
+TEST_P(EndToEndWindowSize, ThePagesPromptAndMenuShowAsOn25RowsAndKeyOneLeaves) {
+  workspace.writeAppointments(elevenRecords());
+  const Twins twins = launchTwins(options());
+  ASSERT_TRUE(twins.reach(waitForPagingPrompt)) << twins.view->screenDump();
+  EXPECT_TRUE(showsInColour(*twins.view, 24, 15, kPagingPrompt, kGreen));
+  EXPECT_TRUE(showsInColour(*twins.view, 9, 15, "05-15-90", kLightCyan, true));
+  EXPECT_TRUE(showsTheSameRows(*twins.view, *twins.whole));
+
+  twins.send(" ");
+  ASSERT_TRUE(twins.reach(waitForMenu)) << twins.view->screenDump();
+  EXPECT_TRUE(showsTheSameRows(*twins.view, *twins.whole));
+  const ProgramOnTerminal& view = *twins.view;
+  const std::string firstTime = view.textAt(4, 59, 8);
+  EXPECT_TRUE(twins.view->waitUntil([&] { return view.textAt(4, 59, 8) != firstTime; }))
+      << "the clock stands still at " << firstTime;
+  EXPECT_TRUE(showsInColour(view, 4, 52, "Time = " + view.textAt(4, 59, 8), kLightCyan));
+
+  twins.view->send("1");
+  EXPECT_EQ(twins.view->waitForExit(), ProcessEnd::exited(0)) << view.screenDump();
+  EXPECT_TRUE(view.screenIsBlank()) << view.screenDump();
+  EXPECT_EQ(view.cursor(), (CursorPosition{1, 1}));
+  EXPECT_TRUE(view.cursorVisible());
+}
+
+TEST_P(EndToEndWindowSize, TheMissingDataScreenShowsAsOn25RowsAndEnterLeaves) {
+  const Twins twins = launchTwins(options());  // no app.txt
+  ASSERT_TRUE(twins.reach(waitForMissingDataScreen)) << twins.view->screenDump();
+  EXPECT_TRUE(showsTheSameRows(*twins.view, *twins.whole));
+  twins.view->send("\r");
+  EXPECT_EQ(twins.view->waitForExit(), ProcessEnd::exited(0)) << twins.view->screenDump();
+  // The screen cleared, and the note on standard error at the top.
+  EXPECT_EQ(twins.view->textAt(1, 1, 17), "vemra: no app.txt") << twins.view->screenDump();
+  EXPECT_EQ(twins.view->rowText(3), "");
+}
+
+// 80x25, 80x24, 100x24, 60x20 and 80x24 again: the screen at each size that takes it, the border
+// beyond it, and the notice with the key typed at it dropped.
+TEST_P(EndToEndWindowSize, ResizesShowTheScreenOrTheNoticeAndDropTheKeysTypedAtIt) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launchOnEmulator();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+
+  terminal->resize(kViewRows, 80);
+  terminal->pumpFor(300ms);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
+
+  terminal->resize(kViewRows, 100);
+  ASSERT_TRUE(terminal->waitUntil([&] { return !terminal->cell(24, 100).defaultBackground; }))
+      << "the border's black beyond the screen\n"
+      << terminal->screenDump();
+  EXPECT_FALSE(terminal->cell(1, 81).defaultBackground);
+  EXPECT_TRUE(showsInColour(*terminal, 22, 11, kMenuText, kGreen));
+
+  terminal->resize(20, 60);
+  ASSERT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->send("1");
+  terminal->pumpFor(500ms);
+  ASSERT_TRUE(terminal->running()) << "key 1 acted on a screen that could not be seen";
+
+  terminal->resize(kViewRows, 80);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(500ms);
+  EXPECT_TRUE(terminal->running()) << "the key typed at the notice was kept";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+// Ctrl-C is an ordinary key while the screen shows; at the notice it leaves at once, the notice
+// kept, one line below it, and the terminal handed back.
+TEST_P(EndToEndWindowSize, CtrlCAtTheNoticeLeavesWithStatus130) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launchOnEmulator(at(kViewRows, 80));
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("\x03");
+  terminal->pumpFor(500ms);
+  ASSERT_TRUE(terminal->running()) << "Ctrl-C ended the menu";
+
+  terminal->resize(20, 60);
+  ASSERT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->send("\x03");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130)) << terminal->screenDump();
+  terminal->pumpFor(100ms);
+  EXPECT_EQ(terminal->rowText(1), kNoticeAt60x20[0]) << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(2), kNoticeAt60x20[1]);
+  EXPECT_EQ(terminal->rowText(3), kLeftAtTheNotice);
+  EXPECT_EQ(terminal->rowText(4), "");
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{4, 1}));
+  EXPECT_TRUE(terminal->cursorVisible());
+  if (const ProgramOnPty* pty = onLibvterm(*terminal)) {
+    const tcflag_t modes = pty->terminalModes().c_lflag;
+    EXPECT_EQ(modes & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+  }
+}
+
+TEST_P(EndToEndWindowSize, CtrlCWhileTheProgramIsStartedTooSmallLeavesToo) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launchOnEmulator(at(20, 60));
+  ASSERT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->pumpFor(kMenuReached);
+  terminal->send("\x03");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130)) << terminal->screenDump();
+  EXPECT_EQ(terminal->rowText(3), kLeftAtTheNotice) << terminal->screenDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndWindowSize, kEveryEmulator, emulatorParamName);
+
+// Where each way out leaves the cursor in a window of 80x24: below the last row used, and after a
+// signal on a new line below the screen, which moves up a row.
+struct WayOutAt24Rows {
+  const char* name;
+  bool keysPiped;
+  std::function<void(ProgramOnPty&)> leave;
+  CursorPosition cursor;
+  int menuRow;  // where the menu's line stands after the end; 0 when the screen is cleared
+};
+void PrintTo(const WayOutAt24Rows& wayOut, std::ostream* out) {
+  *out << wayOut.name;
+}
+
+class EndToEndWayOutAt24Rows : public VemraTest,
+                               public ::testing::WithParamInterface<WayOutAt24Rows> {};
+
+TEST_P(EndToEndWayOutAt24Rows, LeavesTheCursorWhereItLeavesItOn25Rows) {
+  const WayOutAt24Rows& wayOut = GetParam();
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.rows = kViewRows;
+  if (wayOut.keysPiped) {
+    launchOptions.standardInput = "";
+  }
+  auto terminal = launch(launchOptions);
+  if (!wayOut.keysPiped) {
+    ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  }
+  wayOut.leave(*terminal);
+  ASSERT_TRUE(terminal->waitForExit().has_value());
+  terminal->pumpFor(100ms);
+  EXPECT_EQ(terminal->cursor(), wayOut.cursor) << terminal->screenDump();
+  EXPECT_TRUE(terminal->cursorVisible());
+  if (wayOut.menuRow > 0) {
+    EXPECT_EQ(terminal->textAt(wayOut.menuRow, 11, static_cast<int>(kMenuText.size())), kMenuText)
+        << terminal->screenDump();
+  } else {
+    EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndToEndWayOutAt24Rows,
+    ::testing::Values(
+        WayOutAt24Rows{
+            "KeyOne", false, [](ProgramOnPty& terminal) { terminal.send("1"); }, {1, 1}, 0},
+        WayOutAt24Rows{"GlanceAtTheEndOfInput", true, [](ProgramOnPty&) {}, {23, 1}, 22},
+        WayOutAt24Rows{"Sigterm",
+                       false,
+                       [](ProgramOnPty& terminal) { terminal.signal(SIGTERM); },
+                       {24, 1},
+                       21}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vemra::test_support
