@@ -327,6 +327,10 @@ void Console::exitToSystem() {
   std::abort();
 }
 
+void Console::noteFailure(std::string_view cause) {
+  ports_.process.noteFailure(cause);
+}
+
 void Console::abortWith(const Failure& failure) {
   flushScreen();
   tones_.silence();

@@ -83,6 +83,9 @@ class Console {
   // Closes every open file and ends the program with exit status 0; the screen keeps what it
   // shows.
   [[noreturn]] void exitToSystem();
+  // Keeps a line that names the cause of the failure the error trap took, for standard error at
+  // the end, where nothing else says why.
+  void noteFailure(std::string_view cause);
   // Ends the program with a one-line report of a failure that no error trap takes.
   [[noreturn]] void abortWith(const Failure& failure);
 

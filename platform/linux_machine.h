@@ -4,16 +4,16 @@
 
 #include <span>
 
-#include "platform/sound/alsa_speaker.h"
 #include "platform/keyboard/keyboard_locks.h"
+#include "platform/keyboard/tty_keys.h"
+#include "platform/ports.h"
+#include "platform/sound/alsa_speaker.h"
 #include "platform/system/linux_files.h"
 #include "platform/system/linux_process.h"
-#include "platform/ports.h"
-#include "platform/terminal/redrawing_keys.h"
 #include "platform/system/system_clock.h"
+#include "platform/terminal/redrawing_keys.h"
 #include "platform/terminal/terminal_screen.h"
 #include "platform/terminal/terminal_session.h"
-#include "platform/keyboard/tty_keys.h"
 
 namespace vemra::platform {
 
@@ -30,6 +30,7 @@ class LinuxMachineRelease final : public MachineRelease {
       : speaker_(speaker), screen_(screen), keys_(keys), session_(session), files_(files) {}
 
   void letGo() override;
+  bool saidWhy() const override { return files_.leavingNote().has_value(); }
 
  private:
   AlsaSpeaker& speaker_;

@@ -159,6 +159,10 @@ class ProcessControl {
   // command line and the environment. When loading fails, ends the process with status 255 after
   // the run-time error lines.
   [[noreturn]] virtual void replaceProcess(const std::filesystem::path& program) = 0;
+  // Keeps a line that names the cause of the failure the run's error trap took, for standard
+  // error once the terminal is put back at the end. It is written only where the machine has not
+  // said why itself (a file that could not be opened, a program not found).
+  virtual void noteFailure(std::string_view cause) = 0;
   // Restores the terminal, stops sounds and ends the process with `status`.
   [[noreturn]] virtual void exitProcess(int status) = 0;
   // Restores the terminal, stops sounds, writes `report` as one line to standard error and ends

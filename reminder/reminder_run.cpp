@@ -3,6 +3,7 @@
 #include "reminder/appointment_file.h"
 #include "reminder/classification.h"
 #include "reminder/closing_menu.h"
+#include "reminder/failure_note.h"
 #include "reminder/listing.h"
 #include "reminder/missing_data_screen.h"
 #include "reminder/run_values.h"
@@ -31,11 +32,15 @@ void raiseFlags(RunValues& values, const Classification& found) {
 // Reads the file record by record: each is counted, classified against the date of the moment
 // (read again for every record, so a pause at the prompt across midnight meets the new day),
 // listed when a display rule holds, and followed by the paging check.
-void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
+void passRecords(Console& console, AppointmentFile& file, RunValues& values, RunPlace& place) {
   TodayContext today;
+  // The test for the end of the file reads ahead, into the next record's date.
+  place = {RunStage::ReadingADate, 1};
   while (!file.atEndOfFile()) {
     file.readField(values.record.dateField);
+    place.stage = RunStage::ReadingANote;
     file.readField(values.record.noteField);
+    place.stage = RunStage::HandlingARecord;
     values.recordsOnPage += 1;
     readTodayContext(console, today);
     const Classification found = classifyRecord(values.record.dateField, today);
@@ -44,6 +49,7 @@ void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
       writeListingLine(console, *found.listing, values.record);
     }
     pagingCheck(console, values);
+    place = {RunStage::ReadingADate, place.record + 1};
   }
 }
 
@@ -52,6 +58,7 @@ void passRecords(Console& console, AppointmentFile& file, RunValues& values) {
 void ReminderRun(Console& console) {
   RunValues values;
   AppointmentFile file(console);
+  RunPlace place;
 
   // No trap is armed yet: a failure here ends the program with its report.
   try {
@@ -65,10 +72,13 @@ void ReminderRun(Console& console) {
   // The error trap, armed from the opening of the file to the end of the run.
   try {
     file.openAppointmentFile();
-    passRecords(console, file, values);
+    passRecords(console, file, values, place);
+    place.stage = RunStage::InTheMenu;
     writeRecordCount(console, values.recordsOnPage);
     runClosingMenu(console, values);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    // The screen names no cause; the line at the end does.
+    console.noteFailure(failureNote(failure, place, values));
     showMissingDataScreen(console);
   }
 }

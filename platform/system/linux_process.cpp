@@ -116,6 +116,43 @@ void writeToStandardError(std::string_view text) {
   }
 }
 
+// The interpreter that a `#!` first line names; none when the file does not begin so.
+std::optional<std::string> interpreterOf(const std::filesystem::path& program) {
+  constexpr std::size_t kLongestFirstLine = 256;
+  const int fd = ::open(program.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return std::nullopt;
+  }
+  std::string start(kLongestFirstLine, '\0');
+  const ssize_t count = ::read(fd, start.data(), start.size());
+  ::close(fd);
+  start.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  if (!start.starts_with("#!")) {
+    return std::nullopt;
+  }
+  const std::string_view line = std::string_view(start).substr(2, start.find('\n') - 2);
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view rest = line.substr(first);
+  return std::string(rest.substr(0, rest.find_first_of(" \t")));
+}
+
+// A script whose interpreter is missing fails to load as a file of random bytes does; the
+// line after the run-time error names what is missing.
+std::string missingInterpreterLine(const std::filesystem::path& program, int error) {
+  if (error != ENOENT) {
+    return {};
+  }
+  const std::optional<std::string> interpreter = interpreterOf(program);
+  if (!interpreter) {
+    return {};
+  }
+  return "vemra: " + visibleText(program.string()) + " names the interpreter " +
+         visibleText(*interpreter) + " in its first line, and there is no such program\n";
+}
+
 }  // namespace
 
 std::string programNotStartedNote(std::string_view name, const std::filesystem::path& folder,
@@ -180,6 +217,7 @@ void LinuxProcess::replaceProcess(const std::filesystem::path& program) {
   // standard error whose reader has gone must not turn the failure status into a signal.
   ::signal(SIGPIPE, SIG_IGN);
   writeToStandardError(execFailureLines(error));
+  writeToStandardError(missingInterpreterLine(program, error));
   std::_Exit(kExecFailureStatus);
 }
 
@@ -187,10 +225,16 @@ void LinuxProcess::replaceProcess(const std::filesystem::path& program) {
 // never another program, so ignoring SIGPIPE keeps a closed standard error from changing how the
 // program ends.
 void LinuxProcess::writeLeavingNote() const {
-  if (leavingNote_) {
+  const bool lastResort = !leavingNote_ && failureNote_ && !release_.saidWhy();
+  if (leavingNote_ || lastResort) {
     ::signal(SIGPIPE, SIG_IGN);
-    writeToStandardError("vemra: " + *leavingNote_ + "\n");
+    writeToStandardError("vemra: " + (leavingNote_ ? *leavingNote_ : visibleText(*failureNote_)) +
+                         "\n");
   }
+}
+
+void LinuxProcess::noteFailure(std::string_view cause) {
+  failureNote_ = std::string(cause);
 }
 
 void LinuxProcess::exitProcess(int status) {

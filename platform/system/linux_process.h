@@ -16,6 +16,8 @@ class MachineRelease {
  public:
   virtual ~MachineRelease() = default;
   virtual void letGo() = 0;
+  // Whether letting go wrote a line that says why the run failed.
+  virtual bool saidWhy() const = 0;
 };
 
 class LinuxProcess final : public ProcessControl {
@@ -30,6 +32,9 @@ class LinuxProcess final : public ProcessControl {
   // the process writes a line that says so on standard error (programNotStartedNote()).
   std::filesystem::path locateProgram(std::string_view name) override;
   [[noreturn]] void replaceProcess(const std::filesystem::path& program) override;
+  // The cause is written as the last line at the end, unless the process or the release has a
+  // line of its own about the failure.
+  void noteFailure(std::string_view cause) override;
   [[noreturn]] void exitProcess(int status) override;
   [[noreturn]] void abortProcess(std::string_view report) override;
   // As abortProcess, with `status`.
@@ -43,6 +48,7 @@ class LinuxProcess final : public ProcessControl {
   MachineRelease& release_;
   bool left_ = false;
   std::optional<std::string> leavingNote_;
+  std::optional<std::string> failureNote_;
 };
 
 // The line for standard error after the program `name` was looked for in `folder` and could not

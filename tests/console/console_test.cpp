@@ -293,6 +293,7 @@ TEST_F(ConsoleTest, RunProgramMapsTheReasonItCannotStart) {
         throw std::system_error(std::make_error_code(error_));
       }
       [[noreturn]] void replaceProcess(const std::filesystem::path&) override { throw 0; }
+      void noteFailure(std::string_view) override {}
       [[noreturn]] void exitProcess(int) override { throw 0; }
       [[noreturn]] void abortProcess(std::string_view) override { throw 0; }
 

@@ -492,5 +492,69 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndClosingMenuOnEachEmulator, kEveryEmu
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndMissingDataScreenOnEachEmulator, kEveryEmulator,
                          emulatorParamName);
 
+struct FailureWay {
+  const char* name;
+  std::string appointments;  // the bytes of app.txt
+  const char* keys;          // typed at the menu; none when the pass fails
+  std::string line;          // the last line on standard error, after ENTER
+};
+void PrintTo(const FailureWay& way, std::ostream* out) {
+  *out << way.name;
+}
+
+class EndToEndFailureNamed : public VemraTest, public ::testing::WithParamInterface<FailureWay> {};
+
+// Every way to the missing-data screen ends, after ENTER and with status 0, in a line on standard
+// error that names the cause; for a file, the record and how to mend it.
+TEST_P(EndToEndFailureNamed, AfterEnterTheLastLineNamesTheCause) {
+  const FailureWay& way = GetParam();
+  workspace.writeAppointmentBytes(way.appointments);
+  auto terminal = launch();
+  if (*way.keys != '\0') {
+    ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+    terminal->send(way.keys);
+  }
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  const std::string expected = "vemra: " + way.line + "\r\n";
+  EXPECT_TRUE(terminal->rawOutput().ends_with(expected)) << terminal->rawOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndToEndFailureNamed,
+    ::testing::Values(
+        FailureWay{"BlankLineAtTheEnd", "05-15-90,Dentist\r\n\r\n", "",
+                   "app.txt ends in a date without its note: record 2, an empty date (delete the "
+                   "blank line at the end of the file)"},
+        FailureWay{"DateWithoutNote", "05-15-90,Dentist\r\n05-16-90\r\n", "",
+                   "app.txt ends in a date without its note: record 2, \"05-16-90\" (give it its "
+                   "note, and put a note that holds a comma in double quotes)"},
+        FailureWay{"NoteTooLong", "05-15-90," + std::string(32768, 'x') + "\r\n", "",
+                   "app.txt: the note of record 1 is longer than 32767 bytes, the most a field "
+                   "holds"},
+        FailureWay{"PercentKey", "05-15-90,Dentist\r\n", "%",
+                   "the menu's key \"%\" is not a number (1 exits, 2 starts the companion "
+                   "program)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A companion script whose first line names a missing interpreter fails to load as a file of
+// random bytes does; after the run-time error lines, one more names the interpreter.
+TEST_F(EndToEndHandOff, CompanionWithAMissingInterpreterNamesIt) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  const auto companion = workspace.currentDirectory() / "ml";
+  std::ofstream(companion) << "#!/no/such/shell\nexit 0\n";
+  std::filesystem::permissions(companion, std::filesystem::perms::owner_all);
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(255)) << terminal->screenDump();
+  EXPECT_TRUE(terminal->rawOutput().ends_with(
+      "run-time error R6006\r\n- bad format on exec\r\nvemra: " +
+      std::filesystem::canonical(companion).string() +
+      " names the interpreter /no/such/shell in its first line, and there is no such program\r\n"))
+      << terminal->rawOutput().substr(terminal->rawOutput().size() - 300);
+}
+
 }  // namespace
 }  // namespace vemra::test_support

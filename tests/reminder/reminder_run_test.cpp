@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -358,6 +360,70 @@ TEST_F(ReminderRunTest, ThePercentKeyShowsTheMissingDataScreen) {
   typeThenEndInput({"%"});
   run();
   expectMissingDataScreen(kGreen);
+}
+
+// Every way to the missing-data screen leaves the process a line that names the cause, kept
+// for standard error at the end; the screen and the status stay as they are.
+TEST_F(ReminderRunTest, EveryWayToTheMissingDataScreenNamesItsCause) {
+  const std::string hugeNote(32768, 'x');
+  const struct {
+    const char* way;
+    std::optional<std::string> file;  // none: no app.txt
+    std::vector<std::string> keys;
+    int readError;
+    std::string note;
+  } ways[] = {
+      {"a blank line at the end",
+       "05-15-90,Dentist\r\n05-16-90,Bank\r\n\r\n",
+       {"\r"},
+       0,
+       "app.txt ends in a date without its note: record 3, an empty date (delete the blank line "
+       "at the end of the file)"},
+      {"a last date without its note",
+       "05-15-90,Dentist\r\n05-16-90\r\n",
+       {"\r"},
+       0,
+       "app.txt ends in a date without its note: record 2, \"05-16-90\" (give it its note, and put "
+       "a note that holds a comma in double quotes)"},
+      {"spaces after the last record",
+       "05-15-90,Dentist\r\n   ",
+       {"\r"},
+       0,
+       "app.txt ends in spaces where the date of record 2 would be (delete them)"},
+      {"a note too long for a field",
+       "05-15-90," + hugeNote + "\r\n",
+       {"\r"},
+       0,
+       "app.txt: the note of record 1 is longer than 32767 bytes, the most a field holds"},
+      {"a read error",
+       "05-15-90,Dentist\r\n",
+       {"\r"},
+       EIO,
+       "app.txt: Device I/O error (57) in the date of record 1"},
+      {"no app.txt", std::nullopt, {"\r"}, 0, "File not found (53)"},
+      {"the key %",
+       "05-15-90,Dentist\r\n",
+       {"%", "\r"},
+       0,
+       "the menu's key \"%\" is not a number (1 exits, 2 starts the companion program)"},
+      {"no companion", "05-15-90,Dentist\r\n", {"2", "\r"}, 0, "File not found (53)"},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    fakes.machine.files.contents.clear();
+    if (way.file) {
+      writeAppointments(*way.file);
+    }
+    fakes.machine.files.readError = way.readError;
+    fakes.machine.process.failureNotes.clear();
+    for (const std::string& key : way.keys) {
+      fakes.machine.keys.type(key);
+    }
+    const RunEnd end = run();
+    EXPECT_EQ(end.kind, RunEnd::Kind::Exited);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(fakes.machine.process.failureNotes, std::vector<std::string>{way.note});
+  }
 }
 
 TEST_F(ReminderRunTest, TheMenuRedrawsDateAndTimeOverTheHeading) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/portable/visible_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace vemra::platform {
@@ -18,6 +19,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs each test in a fresh temporary directory, as the current directory.
+// A pattern for the death tests' POSIX regular expressions that matches exactly `text`.
+std::string literally(std::string_view text) {
+  std::string pattern = "^";
+  for (const char character : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(character) != std::string_view::npos) {
+      pattern += '\\';
+    }
+    pattern += character;
+  }
+  return pattern + "$";
+}
+
 class LinuxProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +68,8 @@ class LinuxProcessTest : public ::testing::Test {
   // process it ran in has ended.
   struct NotedRelease final : MachineRelease {
     void letGo() override { std::ofstream("left.txt", std::ios::app) << "left;"; }
+    bool saidWhy() const override { return said; }
+    bool said = false;
   };
 
   test_support::TempFolder folder_{"vemra-process"};
@@ -159,6 +174,18 @@ TEST_F(LinuxProcessTest, AFileThatIsNoProgramEndsWithTheBadFormatLines) {
               "^run-time error R6006\n- bad format on exec\n$");
 }
 
+// The lines of a failed load stay; a program whose first line names a missing interpreter gets
+// one more that names it, which a file of random bytes does not.
+TEST_F(LinuxProcessTest, AMissingInterpreterIsNamedAfterTheBadFormatLines) {
+  program("ml", "#!/no/such/\x1b[2Jshell -e\nexit 0\n");
+  const fs::path path = process_.locateProgram("ml.exe");
+  EXPECT_EXIT(
+      process_.replaceProcess(path), ::testing::ExitedWithCode(255),
+      literally("run-time error R6006\n- bad format on exec\nvemra: " + visibleText(path.string()) +
+                " names the interpreter /no/such/\\e[2Jshell in its first line, and there "
+                "is no such program\n"));
+}
+
 TEST_F(LinuxProcessTest, ExecFailuresHaveTheirOwnLines) {
   EXPECT_EQ(execFailureLines(ENOMEM), "run-time error R6005\n- not enough memory on exec\n");
   EXPECT_EQ(execFailureLines(E2BIG), "run-time error R6007\n- bad environment on exec\n");
@@ -197,17 +224,6 @@ TEST(ProgramNotStartedNote, ShowsTheControlBytesOfTheFolderAndTheName) {
             "cannot start ml.exe or ml in /tmp/\\x9b2J: Permission denied");
 }
 
-// A pattern for the death tests' POSIX regular expressions that matches exactly `text`.
-std::string literally(std::string_view text) {
-  std::string pattern = "^";
-  for (const char character : text) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(character) != std::string_view::npos) {
-      pattern += '\\';
-    }
-    pattern += character;
-  }
-  return pattern + "$";
-}
 
 // The note of a failed look-up is written at the end, after the terminal is let go of.
 TEST_F(LinuxProcessTest, AProgramNotFoundIsNamedOnStandardErrorAtTheEnd) {
@@ -219,6 +235,23 @@ TEST_F(LinuxProcessTest, AProgramNotFoundIsNamedOnStandardErrorAtTheEnd) {
   const std::string refused = "vemra: " + programNotStartedNote("ml.exe", directory_, EACCES);
   EXPECT_EXIT(process_.abortProcess("Bad file name"), ::testing::ExitedWithCode(1),
               literally(refused + "\nvemra: Bad file name\n"));
+}
+
+// The cause the trap noted is the line of last resort: written, its control bytes shown, where
+// nothing else said why; left out where the process or the release has said it.
+TEST_F(LinuxProcessTest, TheNotedCauseIsWrittenOnlyWhereNothingElseSaysWhy) {
+  process_.noteFailure("app.txt: record 2 \"\x1b[2J\"");
+  EXPECT_EXIT(process_.exitProcess(0), ::testing::ExitedWithCode(0),
+              literally("vemra: app.txt: record 2 \"\\e[2J\"\n"));
+  EXPECT_EXIT(
+      process_.abortProcess("Input past end of file (62)"), ::testing::ExitedWithCode(1),
+      literally("vemra: app.txt: record 2 \"\\e[2J\"\nvemra: Input past end of file (62)\n"));
+  release_.said = true;
+  EXPECT_EXIT(process_.exitProcess(0), ::testing::ExitedWithCode(0), "^$");
+  release_.said = false;
+  EXPECT_EQ(locateError("vemra.exe"), ENOENT);
+  EXPECT_EXIT(process_.exitProcess(0), ::testing::ExitedWithCode(0),
+              literally("vemra: " + programNotStartedNote("vemra.exe", directory_, ENOENT) + "\n"));
 }
 
 TEST_F(LinuxProcessTest, ExitAndAbortLeaveWithTheirStatus) {

@@ -157,6 +157,9 @@ class FakeProcess final : public platform::ProcessControl {
   [[noreturn]] void replaceProcess(const std::filesystem::path& program) override {
     throw ProcessReplaced{program};
   }
+  // The lines noteFailure kept, oldest first.
+  std::vector<std::string> failureNotes;
+  void noteFailure(std::string_view cause) override { failureNotes.emplace_back(cause); }
   [[noreturn]] void exitProcess(int status) override { throw ProcessExited{status}; }
   [[noreturn]] void abortProcess(std::string_view report) override {
     throw ProcessAborted{std::string(report)};
