@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "platform/linux_machine.h"
 #include "platform/portable/visible_text.h"
+#include "platform/system/address_space.h"
 #include "platform/system/standard_descriptors.h"
 #include "reminder/reminder_run.h"
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     return answer(request);
   }
   vemra::platform::openClosedStandardDescriptors();
+  if (!vemra::platform::addressSpaceLeft(vemra::platform::kRunHeadroom)) {
+    return reportFailedStart("out of memory");
+  }
   try {
     runReminder(argc, argv);
   } catch (const std::bad_alloc&) {

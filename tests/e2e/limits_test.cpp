@@ -217,6 +217,102 @@ TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
   EXPECT_TRUE(terminalModesRestored(*terminal));
 }
 
+struct AddressSpaceRun {
+  const char* name;
+  const char* redirections;  // as a shell writes them
+  bool terminal;             // whether the program draws on the terminal
+};
+void PrintTo(const AddressSpaceRun& run, std::ostream* out) {
+  *out << run.name;
+}
+
+class EndToEndAddressSpace : public EndToEndLimits,
+                             public ::testing::WithParamInterface<AddressSpaceRun> {};
+
+// The same program under an address-space limit, with the addresses of its mappings the same
+// from run to run: started by setarch -R, whose choice a shell inherits, that lowers the limit.
+LaunchOptions limitedAddressSpace(int kibibytes, const std::string& redirections,
+                                  LaunchOptions launchOptions) {
+  launchOptions.arguments.insert(
+      launchOptions.arguments.begin(),
+      {"-R", "/bin/sh", "-c",
+       "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\" " + redirections,
+       launchOptions.program.string()});
+  launchOptions.program = "/usr/bin/setarch";
+  return launchOptions;
+}
+
+// From 4 MiB of address space to 40 MiB, every limit either runs (to the menu on the terminal,
+// or to its end at once without one), or ends with status 1 and the one line "vemra: out of
+// memory"; never by a signal. Below what the system's loader needs to map the libraries and their
+// thread-local data, the loader fails before the program can act: it says so and ends with status
+// 127, or crashes itself (in init_tls). Those limits are the ones at which `vemra --version`, the
+// same binary and libraries at the same addresses, does not answer either.
+TEST_P(EndToEndAddressSpace, EveryLimitRunsOrSaysItRanOutOfMemory) {
+  if (kRuntimeDescriptors > 0) {
+    GTEST_SKIP() << "the sanitizer runtime reserves far more address space than the limit allows; "
+                    "the build without sanitizers runs it";
+  }
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  const LaunchOptions launchOptions = withSound(kNoDevice);
+  LaunchOptions versionOptions = launchOptions;
+  versionOptions.arguments = {"--version"};
+  constexpr int kFirstKiB = 4096;
+  constexpr int kLastKiB = 40960;
+  // Just above the loader's needs little is left: the limits where a library's own allocations
+  // fail first, taken in small steps; beyond, larger ones.
+  constexpr int kFineStepKiB = 8;
+  constexpr int kFineSpanKiB = 1536;
+  constexpr int kCoarseStepKiB = 256;
+  int loaded = 0;  // the least limit at which the loader did its part, or 0
+  int ran = 0;
+  int ranOut = 0;
+  const auto nextLimit = [&](int limit) {
+    const bool fine = loaded == 0 || limit < loaded + kFineSpanKiB;
+    return limit + (fine ? kFineStepKiB : kCoarseStepKiB);
+  };
+  for (int limit = kFirstKiB; limit <= kLastKiB; limit = nextLimit(limit)) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    if (launch(limitedAddressSpace(limit, "", versionOptions))->waitForExit() !=
+        ProcessEnd::exited(0)) {
+      continue;
+    }
+    if (loaded == 0) {
+      loaded = limit;
+    }
+    auto terminal = launch(limitedAddressSpace(limit, GetParam().redirections, launchOptions));
+    const auto menuShown = [&] {
+      return terminal->textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText;
+    };
+    ASSERT_TRUE(terminal->waitUntil([&] { return !terminal->running() || menuShown(); }))
+        << terminal->screenDump();
+    if (terminal->running()) {
+      terminal->send("1");
+    }
+    const auto end = terminal->waitForExit();
+    const std::string& output = terminal->rawOutput();
+    if (end == ProcessEnd::exited(1)) {
+      ++ranOut;
+      EXPECT_TRUE(output.ends_with("vemra: out of memory\r\n") &&
+                  std::ranges::count(output, '\n') == 1)
+          << output;
+    } else {
+      ++ran;
+      EXPECT_EQ(end, ProcessEnd::exited(0)) << output;
+    }
+    EXPECT_TRUE(terminalModesRestored(*terminal));
+    EXPECT_FALSE(terminal->altScreen());
+  }
+  EXPECT_GT(ran, 0) << "no limit was enough to run";
+  EXPECT_GT(ranOut, 0) << "no limit ran out of memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, EndToEndAddressSpace,
+                         ::testing::Values(AddressSpaceRun{"OnTheTerminal", "", true},
+                                           AddressSpaceRun{"WithoutATerminal",
+                                                           "</dev/null >/dev/null", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct ClosedDescriptors {
   const char* name;
   const char* redirections;  // as a shell writes them
