@@ -26,16 +26,14 @@ VtermScreen::VtermScreen(int rows, int columns)
   vterm_set_utf8(vterm_, 1);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
-  static const VTermScreenCallbacks callbacks{
-      .damage = nullptr,
-      .moverect = nullptr,
-      .movecursor = nullptr,
-      .settermprop = setTermProp,
-      .bell = ring,
-      .resize = nullptr,
-      .sb_pushline = nullptr,
-      .sb_popline = nullptr,
-  };
+  // Libvterm's releases add callbacks to the struct (0.3.3 has sb_clear): the callbacks not named
+  // here stay null whichever release the tests are built against.
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks named{};
+    named.settermprop = setTermProp;
+    named.bell = ring;
+    return named;
+  }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_output_set_callback(vterm_, answer, this);
   vterm_screen_reset(screen_, 1);
