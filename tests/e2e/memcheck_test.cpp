@@ -1,6 +1,6 @@
 // The whole run under valgrind's memcheck, without suppressions: no memory error, and no block
-// lost, definitely or possibly, when the program ends. Where valgrind is not installed, and in the
-// sanitizer build (whose runtime valgrind cannot run), the test is skipped.
+// lost, definitely or possibly, when the program ends. It fails where valgrind is not installed,
+// and is skipped in the sanitizer build, whose runtime valgrind cannot run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +24,8 @@ class EndToEndMemcheck : public VemraTest {
                     "runs it";
 #endif
     if (std::string(VEMRA_VALGRIND).empty()) {
-      GTEST_SKIP() << "valgrind is not installed";
+      FAIL() << "valgrind was not found when the build was configured: it comes from the package "
+                "valgrind (scripts/install-deps installs it)";
     }
   }
 

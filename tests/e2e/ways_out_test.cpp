@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,13 +137,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Descriptions without lines and columns: the size comes from the terminal.
+struct InstalledDescription {
+  const char* name;
+  const char* package;
+};
+
+void PrintTo(const InstalledDescription& description, std::ostream* out) {
+  *out << description.name;
+}
+
+// Whether the system's terminfo folders hold the entry: Debian 12 keeps some of ncurses-base's in
+// /lib/terminfo, Debian 13 all of them in /usr/share/terminfo.
+bool entryInstalled(const std::string& name) {
+  return std::ranges::any_of(
+      std::array{"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}, [&](const char* folder) {
+        return std::filesystem::exists(std::string(folder) + "/" + name.front() + "/" + name);
+      });
+}
+
 class EndToEndUnsizedDescription : public VemraTest,
-                                   public ::testing::WithParamInterface<const char*> {};
+                                   public ::testing::WithParamInterface<InstalledDescription> {};
 
 TEST_P(EndToEndUnsizedDescription, DrawsAtTheTerminalsRealSize) {
+  const InstalledDescription& description = GetParam();
+  ASSERT_TRUE(entryInstalled(description.name))
+      << "/usr/share/terminfo/" << description.name[0] << "/" << description.name
+      << " is missing: it comes from the package " << description.package
+      << " (scripts/install-deps installs it)";
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();
-  launchOptions.environment.push_back({"TERM", GetParam()});
+  launchOptions.environment.push_back({"TERM", description.name});
   launchOptions.rows = 30;
   launchOptions.columns = 100;
   auto terminal = launch(launchOptions);
@@ -158,8 +184,10 @@ TEST_P(EndToEndUnsizedDescription, DrawsAtTheTerminalsRealSize) {
   EXPECT_EQ(terminal->cursor(), (CursorPosition{1, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndUnsizedDescription, ::testing::Values("linux", "putty"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndUnsizedDescription,
+                         ::testing::Values(InstalledDescription{"linux", "ncurses-base"},
+                                           InstalledDescription{"putty", "ncurses-term"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vemra::test_support

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # lintian, with its default profile, finds nothing to say about the package that scripts/package
-# builds. Skipped (status 77) when lintian is not installed.
+# builds.
 # Usage: package_lintian_test.sh path/to/vemra.deb
 set -uo pipefail
 package=$1
-command -v lintian >/dev/null || { echo "lintian is not installed: skipped"; exit 77; }
+command -v lintian >/dev/null || { echo "FAIL: lintian not found (scripts/install-deps installs it)"; exit 1; }
 [[ -f $package ]] || { echo "FAIL: $package was not built"; exit 1; }
 # As root lintian warns about itself on standard error; that line is about the run, not the
 # package.

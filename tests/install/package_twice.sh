@@ -10,7 +10,12 @@ out=$2
 rm -rf "$out"
 mkdir -p "$out"
 
+command -v git >/dev/null || { echo "FAIL: git not found (scripts/install-deps installs it)"; exit 1; }
 epoch=$(git -C "$source" log -1 --format=%ct) || { echo "FAIL: $source is not a git checkout"; exit 1; }
+# The second build's zone is one far from UTC; without its file the C library would take UTC.
+zone=Pacific/Kiritimati
+[[ -f /usr/share/zoneinfo/$zone ]] ||
+  { echo "FAIL: /usr/share/zoneinfo/$zone is missing (the package tzdata has it)"; exit 1; }
 # The files of the working tree that git tracks or would track, as a fresh clone with the
 # changes in hand would hold them.
 copySources() {
@@ -34,6 +39,6 @@ build() {
 }
 
 build one "$out/one/vemra" 022 UTC C.UTF-8 &&
-  build two "$out/second-copy/of/the/sources" 077 Pacific/Kiritimati C ||
+  build two "$out/second-copy/of/the/sources" 077 "$zone" C ||
   exit 1
 echo "package built twice: $out/one.deb $out/two.deb"

@@ -104,6 +104,7 @@ struct TransitionCase {
   const char* zone;
   std::time_t around;  // a change of the zone's offset, or a leap second
   const char* what;
+  const char* package = "tzdata";  // the one that installs the zone's file
 };
 
 // Each second of four minutes around the change, then steps that go back, stand still and jump
@@ -115,14 +116,17 @@ TEST(BrokenDownTime, EverySecondAroundAChangeOfOffsetIsWhatTheCLibrarySays) {
       {"Australia/Lord_Howe", 1'775'314'800, "half an hour back, 2026-04-04 15:00 UTC"},
       {"Asia/Kathmandu", 504'901'800, "+5:30 to +5:45, 1986"},
       {"Africa/Monrovia", 63'593'070, "-0:44:30 to UTC, 1972-01-07"},
-      {"right/UTC", 1'483'228'826, "the leap second of 2016-12-31"},
+      {"right/UTC", 1'483'228'826, "the leap second of 2016-12-31",
+       "tzdata on Debian 12, tzdata-legacy from Debian 13 on"},
       {"VMA-05:30", 1'798'200'000, "a fixed offset"},
   };
   for (const TransitionCase& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + ": " + c.what);
-    if (c.zone[0] != 'V' &&
-        !std::filesystem::exists(std::string("/usr/share/zoneinfo/") + c.zone)) {
-      continue;  // that zone's data is not installed here
+    const std::string file = std::string("/usr/share/zoneinfo/") + c.zone;
+    if (c.zone[0] != 'V' && !std::filesystem::exists(file)) {
+      ADD_FAILURE() << file << " is missing: it comes from the package " << c.package
+                    << " (scripts/install-deps installs it)";
+      continue;
     }
     const TimeZone zone(c.zone);
     std::vector<std::time_t> seconds;
