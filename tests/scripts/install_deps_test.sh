@@ -13,10 +13,15 @@ for tool in env grep sed cat tr cut sort head tail dirname basename mktemp; do
   ln -s "$(command -v "$tool")" "$stubs/$tool"
 done
 
-# dpkg-query: every package is installed except those listed in $work/missing.
+# dpkg-query: every package is installed except those listed in $work/missing; base-files, asked
+# for its version, has the one in $work/base-files.
 cat >"$stubs/dpkg-query" <<STUB
 #!/bin/bash
 package=\${!#}
+if [[ \$package == base-files && \$* == *Version* ]]; then
+  cat "$work/base-files"
+  exit 0
+fi
 while read -r name; do
   [[ \$name == "\$package" ]] && { echo not-installed; exit 0; }
 done <"$work/missing"
@@ -50,6 +55,7 @@ fail() {
 run() {
   case_name=$1 uid=$2 sudo=$3 missing=$4
   shift 4
+  echo "${base_files:-12.4+deb12u5}" >"$work/base-files"
   echo "$uid" >"$work/uid"
   printf '%s\n' $missing >"$work/missing"
   rm -f "$work/apt.log" "$stubs/sudo"
@@ -91,6 +97,19 @@ run "option terminals only when asked" 0 no "kitty"
 run "option terminals when asked" 0 no "kitty" --terminals
 grep -q "apt-get install .*--no-install-recommends.* kitty" "$work/apt.log" ||
   fail "not installed without its recommends: $(cat "$work/apt.log")"
+
+# The leap-second zones: in tzdata on Debian 12, in tzdata-legacy from Debian 13 on.
+for release in 12.4+deb12u5 13.8+deb13u1 14; do
+  base_files=$release
+  run "tzdata-legacy on base-files $release" 0 no "tzdata-legacy"
+  if [[ $release == 12* ]]; then
+    [[ ! -s $work/apt.log ]] || fail "installed on Debian 12: $(cat "$work/apt.log")"
+  else
+    grep -q "apt-get install .*tzdata-legacy" "$work/apt.log" ||
+      fail "not installed: $(cat "$work/apt.log")"
+  fi
+done
+base_files=
 
 run "unknown option" 0 no "" --nonsense
 [[ $status -eq 2 ]] || fail "status $status"
