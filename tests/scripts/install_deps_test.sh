@@ -4,14 +4,10 @@
 # Usage: install_deps_test.sh path/to/install-deps
 set -uo pipefail
 script=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-stubs=$work/bin
-mkdir -p "$stubs"
+# shellcheck source=stand_ins.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/stand_ins.sh"
 # The ordinary tools stay reachable; sudo, apt-get, dpkg-query and id are the stand-ins below.
-for tool in env grep sed cat tr cut sort head tail dirname basename mktemp; do
-  ln -s "$(command -v "$tool")" "$stubs/$tool"
-done
+haveTools env grep sed cat tr cut sort head tail dirname basename mktemp
 
 # dpkg-query: every package is installed except those listed in $work/missing; base-files, asked
 # for its version, has the one in $work/base-files.
@@ -44,12 +40,6 @@ exec /usr/bin/env -i PATH="\$PATH" "\$@"
 STUB
 chmod +x "$stubs"/*
 
-failures=0
-fail() {
-  echo "FAIL [$case_name]: $*"
-  failures=$((failures + 1))
-}
-
 # run NAME UID SUDO(yes|no) "MISSING PACKAGES" [options...]: runs the script, leaving its status
 # in $status, its standard error in $work/err and the apt-get calls in $work/apt.log.
 run() {
@@ -57,11 +47,12 @@ run() {
   shift 4
   echo "${base_files:-12.4+deb12u5}" >"$work/base-files"
   echo "$uid" >"$work/uid"
+  # shellcheck disable=SC2086 # the packages are words
   printf '%s\n' $missing >"$work/missing"
   rm -f "$work/apt.log" "$stubs/sudo"
   [[ $sudo == yes ]] && ln -s sudo.off "$stubs/sudo"
   touch "$work/apt.log"
-  PATH=$stubs DEBIAN_FRONTEND= "$BASH" "$script" "$@" >"$work/out" 2>"$work/err"
+  PATH=$stubs DEBIAN_FRONTEND='' "$BASH" "$script" "$@" >"$work/out" 2>"$work/err"
   status=$?
 }
 
@@ -114,7 +105,4 @@ base_files=
 run "unknown option" 0 no "" --nonsense
 [[ $status -eq 2 ]] || fail "status $status"
 
-if [[ $failures -ne 0 ]]; then
-  exit 1
-fi
-echo "install-deps: every case passed"
+finish install-deps
