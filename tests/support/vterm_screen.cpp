@@ -52,6 +52,9 @@ int VtermScreen::setTermProp(VTermProp property, VTermValue* value, void* user) 
     case VTERM_PROP_CURSORSHAPE:
       self.cursorShape_ = value->number;
       break;
+    case VTERM_PROP_CURSORBLINK:
+      self.cursorBlinks_ = value->boolean != 0;
+      break;
     case VTERM_PROP_ALTSCREEN:
       self.altScreen_ = value->boolean != 0;
       self.altScreenEverUsed_ |= self.altScreen_;
@@ -118,47 +121,83 @@ ScreenCell VtermScreen::cell(int row, int column) const {
   return cell;
 }
 
+bool VtermScreen::attributesInForce() const {
+  const VTermState* state = vterm_obtain_state(vterm_);
+  for (const VTermAttr attribute : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
+    VTermValue value{};
+    if (vterm_state_get_penattr(state, attribute, &value) != 0 && value.boolean != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 CursorPosition VtermScreen::cursor() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
   return {position.row + 1, position.col + 1};
 }
 
-std::optional<std::size_t> printsIntoLastCell(std::string_view bytes, int rows, int columns) {
-  enum class Parse { Text, Escape, Designation, ControlSequence, OperatingSystemCommand };
+namespace {
+
+// Where a byte stands in the bytes' grammar.
+enum class Parse { Text, Escape, Designation, ControlSequence, OperatingSystemCommand };
+
+Parse parseAfter(Parse parse, unsigned char byte) {
+  switch (parse) {
+    case Parse::Text:
+      return byte == 0x1B ? Parse::Escape : Parse::Text;
+    case Parse::Escape:
+      return byte == '['                   ? Parse::ControlSequence
+             : byte == ']'                 ? Parse::OperatingSystemCommand
+             : byte >= 0x20 && byte < 0x30 ? Parse::Designation  // ESC ( 0 and the like
+                                           : Parse::Text;
+    case Parse::Designation:
+      return Parse::Text;
+    case Parse::ControlSequence:
+      return byte >= 0x40 && byte <= 0x7E ? Parse::Text : Parse::ControlSequence;
+    case Parse::OperatingSystemCommand:
+      return byte == 0x07   ? Parse::Text
+             : byte == 0x1B ? Parse::Escape  // ESC \ ends it
+                            : Parse::OperatingSystemCommand;
+  }
+  return Parse::Text;
+}
+
+// Shows `bytes` one at a time on a screen of this size: the offset of the first byte for which
+// `stopsAt` holds, asked before the byte is shown, with where it stands and the screen as the
+// bytes before it left it.
+template <typename StopsAt>
+std::optional<std::size_t> firstStop(std::string_view bytes, int rows, int columns,
+                                     StopsAt stopsAt) {
   VtermScreen screen(rows, columns);
-  const CursorPosition last{rows, columns};
   Parse parse = Parse::Text;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (parse == Parse::Text && byte >= 0x20 && byte != 0x7F && screen.cursor() == last) {
+    if (stopsAt(parse, byte, screen)) {
       return i;
     }
-    switch (parse) {
-      case Parse::Text:
-        parse = byte == 0x1B ? Parse::Escape : Parse::Text;
-        break;
-      case Parse::Escape:
-        parse = byte == '['                   ? Parse::ControlSequence
-                : byte == ']'                 ? Parse::OperatingSystemCommand
-                : byte >= 0x20 && byte < 0x30 ? Parse::Designation  // ESC ( 0 and the like
-                                              : Parse::Text;
-        break;
-      case Parse::Designation:
-        parse = Parse::Text;
-        break;
-      case Parse::ControlSequence:
-        parse = byte >= 0x40 && byte <= 0x7E ? Parse::Text : Parse::ControlSequence;
-        break;
-      case Parse::OperatingSystemCommand:
-        parse = byte == 0x07   ? Parse::Text
-                : byte == 0x1B ? Parse::Escape  // ESC \ ends it
-                               : Parse::OperatingSystemCommand;
-        break;
-    }
+    parse = parseAfter(parse, byte);
     screen.show(bytes.substr(i, 1));
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> printsIntoLastCell(std::string_view bytes, int rows, int columns) {
+  const CursorPosition last{rows, columns};
+  return firstStop(
+      bytes, rows, columns, [&](Parse parse, unsigned char byte, const VtermScreen& screen) {
+        return parse == Parse::Text && byte >= 0x20 && byte != 0x7F && screen.cursor() == last;
+      });
+}
+
+std::optional<std::size_t> movesWithAttributesSet(std::string_view bytes, int rows, int columns) {
+  return firstStop(
+      bytes, rows, columns, [](Parse parse, unsigned char byte, const VtermScreen& screen) {
+        return parse == Parse::ControlSequence && byte == 'H' && screen.attributesInForce();
+      });
 }
 
 }  // namespace vemra::test_support

@@ -35,6 +35,9 @@ class VtermScreen final : public ScreenReadout {
   VTermScreenCell rawCell(int row, int column) const;
   bool cursorVisible() const { return cursorVisible_; }
   int cursorShape() const { return cursorShape_; }
+  bool cursorBlinks() const { return cursorBlinks_; }
+  // Whether bold, blink or reverse is in force for what is written next.
+  bool attributesInForce() const;
   // Whether the alternate screen is on now, and whether it was ever switched on.
   bool altScreen() const { return altScreen_; }
   bool altScreenEverUsed() const { return altScreenEverUsed_; }
@@ -52,6 +55,7 @@ class VtermScreen final : public ScreenReadout {
   std::function<void(std::string_view)> answer_;
   bool cursorVisible_ = true;
   int cursorShape_ = 0;
+  bool cursorBlinks_ = false;
   bool altScreen_ = false;
   bool altScreenEverUsed_ = false;
   int bells_ = 0;
@@ -62,5 +66,10 @@ class VtermScreen final : public ScreenReadout {
 // after its last column (am without xenl) scrolls the whole screen there; erasing that cell, or
 // moving the cursor onto it, is harmless.
 std::optional<std::size_t> printsIntoLastCell(std::string_view bytes, int rows, int columns);
+
+// Where `bytes` first move the cursor (ESC [ row ; column H) while bold, blink or reverse is in
+// force: the offset of that move's last byte, or nothing. On a terminal without `msgr` such a
+// move may go wrong.
+std::optional<std::size_t> movesWithAttributesSet(std::string_view bytes, int rows, int columns);
 
 }  // namespace vemra::test_support
