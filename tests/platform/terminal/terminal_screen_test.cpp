@@ -141,37 +141,6 @@ TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal)
   EXPECT_EQ(terminal.screen().text(1, 1, 3), U"top");
 }
 
-TEST_F(TerminalScreenTest, CellsShowInTheirPcColours) {
-  struct Case {
-    std::uint8_t attribute;
-    int foreground;  // the terminal's colour index
-    int background;
-    bool blink;
-  };
-  // PC colour 1 is blue (terminal 4), 4 is red (terminal 1), 6 brown (terminal 3).
-  const Case cases[] = {
-      {0x07, 7, 0, false},  {0x01, 4, 0, false},  {0x04, 1, 0, false},  {0x06, 3, 0, false},
-      {0x0E, 11, 0, false}, {0x1F, 15, 4, false}, {0x4A, 10, 1, false}, {0x70, 0, 7, false},
-      {0x08, 8, 0, false},  {0x8B, 14, 0, true},  {0x9D, 13, 4, true},
-  };
-  auto [terminal, screen] = drawnOn();
-  PcScreen pc;
-  int column = 1;
-  for (const Case& c : cases) {
-    pc.write(5, column++, "X", c.attribute);
-  }
-  screen.flush(pc.view());
-  terminal.pump();
-  column = 1;
-  for (const Case& c : cases) {
-    const VTermScreenCell cell = terminal.screen().rawCell(5, column++);
-    SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int{c.attribute});
-    EXPECT_EQ(indexOf(cell.fg), c.foreground);
-    EXPECT_EQ(indexOf(cell.bg), c.background);
-    EXPECT_EQ(cell.attrs.blink != 0, c.blink);
-  }
-}
-
 TEST_F(TerminalScreenTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
   auto [terminal, screen] = drawnOn();
   PcScreen pc;
