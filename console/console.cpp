@@ -57,20 +57,24 @@ platform::ScreenView Console::view(platform::CursorMark mark) const {
           screen_.cursorColumn(),
           mark,
           static_cast<std::uint8_t>(screen_.colours().border),
-          screen_.changedRows()};
+          screen_.damage()};
 }
 
 void Console::screenChanged() {
-  if (pacing_.tellsChange()) {
-    ports_.screen.changed(view());
-    screen_.forgetChangedRows();
+  if (pacer_.due(ports_.clock.coarseNow())) {
+    ports_.screen.draw(view());
+    framed();
   }
 }
 
 void Console::flushScreen(platform::CursorMark mark) {
-  pacing_.flushed();
   ports_.screen.flush(view(mark));
-  screen_.forgetChangedRows();
+  framed();
+}
+
+void Console::framed() {
+  screen_.clearDamage();
+  pacer_.framed(ports_.clock.coarseNow());
 }
 
 // A code 7 printed, or a key the line reader refuses, rings the bell as beep() does, but only

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/change_pacing.h"
 #include "console/clock_text.h"
 #include "console/failure.h"
+#include "console/frame_pacer.h"
 #include "console/screen.h"
 #include "console/tone_timer.h"
 #include "platform/ports.h"
@@ -97,6 +97,7 @@ class Console {
   platform::ScreenView view(platform::CursorMark mark = platform::CursorMark::Hidden) const;
   void screenChanged();
   void flushScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
+  void framed();
   void ringBellsOfTheScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
   void ringBell();
   platform::KeyEvent waitForKey();
@@ -108,7 +109,7 @@ class Console {
 
   ConsolePorts ports_;
   Screen screen_;
-  ChangePacing pacing_;
+  FramePacer pacer_;
   ToneTimer tones_;
   // The screen's bell count when its bells were last rung.
   std::uint64_t bellsRung_ = 0;

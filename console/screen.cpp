@@ -132,7 +132,7 @@ Screen& Screen::operator=(const Screen& other) {
   blankTails_ = other.blankTails_;
   scrollCount_ = other.scrollCount_;
   bellCount_ = other.bellCount_;
-  changedRows_ = platform::ScreenView::kAllRowsChanged;
+  damage_ = platform::kWholeScreen;
   return *this;
 }
 
@@ -274,7 +274,7 @@ platform::Cell* Screen::cellsToWrite(int count) {
   const std::size_t index = storedIndex(row_);
   BlankTail& tail = blankTails_[index];
   tail.from = static_cast<std::uint8_t>(std::max(static_cast<int>(tail.from), column_ + count));
-  noteChangedRows(row_, row_);
+  damage_[static_cast<std::size_t>(row_ - 1)].include({column_ - 1, column_ - 1 + count});
   return rows_[index].data() + (column_ - 1);
 }
 
@@ -382,19 +382,18 @@ void Screen::blankRows(int firstRow, int lastRow) {
     fillCells(rows_[index].data(), platform::kScreenColumns, blank);
     blankTails_[index] = {1, attribute_};
   }
-  noteChangedRows(firstRow, lastRow);
+  damageRows(firstRow, lastRow);
 }
 
-void Screen::noteChangedRows(int firstRow, int lastRow) {
-  const std::uint32_t upToLast = (1U << lastRow) - 1;
-  const std::uint32_t belowFirst = (1U << (firstRow - 1)) - 1;
-  changedRows_ |= upToLast & ~belowFirst;
+void Screen::damageRows(int firstRow, int lastRow) {
+  std::fill(damage_.begin() + (firstRow - 1), damage_.begin() + lastRow,
+            platform::ColumnSpan::wholeRow());
 }
 
 // Rows 2 to 24 move up one, by turning the ring; row 25 lies outside the scrolling area.
 void Screen::scrollUp() {
   firstRow_ = firstRow_ + 1 < kLastScrollingRow ? firstRow_ + 1 : 0;
-  noteChangedRows(1, kLastScrollingRow);
+  damageRows(1, kLastScrollingRow);
   blankRows(kLastScrollingRow, kLastScrollingRow);
   ++scrollCount_;
 }

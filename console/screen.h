@@ -64,9 +64,9 @@ class Screen {
   std::uint64_t scrollCount() const { return scrollCount_; }
   // How many bells were rung since the screen was made: by a printed code 7, or ringBell().
   std::uint64_t bellCount() const { return bellCount_; }
-  // The rows written since forgetChangedRows(), as ScreenView::changedRows has them.
-  std::uint32_t changedRows() const { return changedRows_; }
-  void forgetChangedRows() { changedRows_ = 0; }
+  // What was written, scrolled or cleared since clearDamage(), row by row in screen order.
+  const platform::Damage& damage() const { return damage_; }
+  void clearDamage() { damage_ = {}; }
 
   // Rows 1 to 25 blank in the current attribute; cursor to row 1, column 1.
   void clearScreen();
@@ -109,8 +109,8 @@ class Screen {
   void cursorLeft();
   void advanceToNextZone();
   void blankRows(int firstRow, int lastRow);
-  // Screen rows `firstRow` to `lastRow` (1 to 25) were written or moved.
-  void noteChangedRows(int firstRow, int lastRow);
+  // Screen rows `firstRow` to `lastRow` (1 to 25) were cleared or moved.
+  void damageRows(int firstRow, int lastRow);
   void scrollUp();
   // The `count` cells from the cursor on, about to be written; none of them past column 80.
   platform::Cell* cellsToWrite(int count);
@@ -138,7 +138,7 @@ class Screen {
   std::array<BlankTail, platform::kScreenRows> blankTails_{};
   std::uint64_t scrollCount_ = 0;
   std::uint64_t bellCount_ = 0;
-  std::uint32_t changedRows_ = platform::ScreenView::kAllRowsChanged;
+  platform::Damage damage_ = platform::kWholeScreen;
 };
 
 }  // namespace vemra

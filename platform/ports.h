@@ -38,27 +38,24 @@ struct ScreenView {
   int cursorColumn;
   CursorMark cursorMark;
   std::uint8_t border;
-  // Bit r set: row r (from 0) may have changed since the last view handed to the sink. A sink
-  // that looks at every view need compare only these rows with what it kept.
-  std::uint32_t changedRows = kAllRowsChanged;
-
-  static constexpr std::uint32_t kAllRowsChanged = (1U << kScreenRows) - 1;
+  // What may have changed since the last frame: a sink need compare only these spans with what
+  // the terminal shows.
+  const Damage& damage = kWholeScreen;
 
   // Screen row `row`, counted from 0.
   const CellRow& row(int row) const { return *rows[static_cast<std::size_t>(row)]; }
 };
 
-// Shows the screen on the terminal.
+// Shows the screen on the terminal, a frame at a time.
 class ScreenSink {
  public:
   virtual ~ScreenSink() = default;
-  // The cells, the cursor or the border changed: the sink shows the change within a frame. Not
-  // every change need be told: one told shows every change before it.
-  virtual void changed(const ScreenView& view) = 0;
-  // Everything changed so far is on the terminal when this returns, and a bell asked for rings.
+  // A frame: the view's damage, its cursor and border shown on the terminal in one write.
+  virtual void draw(const ScreenView& view) = 0;
+  // Before a wait: a frame, and a bell asked for rings even when the frame sent nothing.
   virtual void flush(const ScreenView& view) = 0;
-  // Rings the terminal's bell with the next frame drawn, or at the next flush: the bells asked
-  // for until then ring once.
+  // Rings the terminal's bell with the next frame, or at the next flush: the bells asked for
+  // until then ring once.
   virtual void bell() = 0;
   // The program waits for a key with `view` drawn whole, flushed already: called once for each
   // wait, which a key ends. For a poll in a loop that is the wait's second poll, after the loop's
@@ -124,6 +121,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual LocalTime now() = 0;
   virtual std::chrono::steady_clock::time_point monotonicNow() = 0;
+  // The monotonic clock to a few milliseconds, cheap enough to read at every change of the
+  // screen; the precise one where there is no cheaper.
+  virtual std::chrono::steady_clock::time_point coarseNow() { return monotonicNow(); }
   virtual void sleepUntil(std::chrono::steady_clock::time_point when) = 0;
 };
 

@@ -1,6 +1,7 @@
 // The cells of the 80x25 PC text screen, as plain data.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -18,5 +19,32 @@ struct Cell {
 };
 using CellRow = std::array<Cell, kScreenColumns>;
 using CellGrid = std::array<CellRow, kScreenRows>;
+
+// The columns `from` to `to` (from 0, `to` not included) of one row.
+struct ColumnSpan {
+  int from = kScreenColumns;
+  int to = 0;
+
+  static constexpr ColumnSpan wholeRow() { return {0, kScreenColumns}; }
+  bool empty() const { return from >= to; }
+  // The least span that covers both.
+  void include(ColumnSpan other) {
+    if (!other.empty()) {
+      from = std::min(from, other.from);
+      to = std::max(to, other.to);
+    }
+  }
+  bool operator==(const ColumnSpan&) const = default;
+};
+
+// What changed since the last frame: for each row in screen order, the span of columns written,
+// scrolled or cleared.
+using Damage = std::array<ColumnSpan, kScreenRows>;
+
+inline constexpr Damage kWholeScreen = [] {
+  Damage damage;
+  damage.fill(ColumnSpan::wholeRow());
+  return damage;
+}();
 
 }  // namespace vemra::platform

@@ -1,5 +1,7 @@
 #include "platform/system/system_clock.h"
 
+#include <time.h>
+
 #include <ctime>
 #include <thread>
 
@@ -48,6 +50,14 @@ LocalTime SystemClock::now() {
 
 std::chrono::steady_clock::time_point SystemClock::monotonicNow() {
   return std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::time_point SystemClock::coarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
 }
 
 void SystemClock::sleepUntil(std::chrono::steady_clock::time_point when) {

@@ -30,6 +30,8 @@ class SystemClock final : public Clock {
   // The wall clock is read on every call.
   LocalTime now() override;
   std::chrono::steady_clock::time_point monotonicNow() override;
+  // CLOCK_MONOTONIC_COARSE, on the same scale as steady_clock (CLOCK_MONOTONIC).
+  std::chrono::steady_clock::time_point coarseNow() override;
   // Sleeps until the steady clock reaches `when`; returns at once when it already has.
   void sleepUntil(std::chrono::steady_clock::time_point when) override;
 

@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_screen.h"
 
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,100 +106,35 @@ TerminalScreen::~TerminalScreen() {
   release();
 }
 
-ScreenState TerminalScreen::screenStateOf(const ScreenView& view) {
-  return {view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
-}
-
-// The monotonic clock to a few milliseconds, much cheaper to read than the precise one.
-std::chrono::nanoseconds TerminalScreen::frameClockNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-// Only the cells that changed are copied, and their spans noted for the drawing.
-void TerminalScreen::take(const ScreenView& view) {
-  if (latest_) {
-    takeChanges(view);
-  } else {
-    takeWhole(view);
+void TerminalScreen::draw(const ScreenView& view) {
+  if (released_) {
+    return;
   }
-  rowsNotTaken_ = 0;
-  static_cast<ScreenState&>(*latest_) = screenStateOf(view);
   if (report_) {
     report_->take(view);
   }
-}
-
-void TerminalScreen::takeWhole(const ScreenView& view) {
-  latest_.emplace();
-  for (int row = 0; row < kScreenRows; ++row) {
-    latest_->cells[static_cast<std::size_t>(row)] = view.row(row);
-  }
-  undrawn_.fill(ColumnSpan::wholeRow());
-}
-
-// Only the rows the view says may have changed are compared; of those, only the span from the
-// first changed cell to the last is copied, and kept as still to be drawn. An idle wake-up so
-// reads one row, not the whole screen.
-void TerminalScreen::takeChanges(const ScreenView& view) {
-  const std::uint32_t rows = view.changedRows | rowsNotTaken_;
-  for (int row = 0; row < kScreenRows; ++row) {
-    if ((rows & (1U << row)) == 0) {
-      continue;
-    }
-    const ColumnSpan change =
-        differingSpan(latest_->cells[static_cast<std::size_t>(row)], view.row(row));
-    if (!change.empty()) {
-      std::copy(view.row(row).begin() + change.from, view.row(row).begin() + change.to,
-                latest_->cells[static_cast<std::size_t>(row)].begin() + change.from);
-      undrawn_[static_cast<std::size_t>(row)].include(change);
-    }
-  }
-}
-
-void TerminalScreen::changed(const ScreenView& view) {
-  // Called many times during a long listing: the screen is copied only when a frame is due. Such
-  // changes come microseconds apart, and every wait for a key flushes.
-  if (released_ || frameClockNow() - lastFrame_ < kFrame) {
-    rowsNotTaken_ |= view.changedRows;
-    return;
-  }
-  // A turn of a waiting loop begins by moving the cursor or writing what is already shown: that
-  // is not worth a drawing. A change that wrote no row is not even compared; its cursor shows with
-  // the next frame.
-  if (latest_ && (view.changedRows | rowsNotTaken_) == 0 && view.border == latest_->border) {
-    return;
-  }
-  take(view);
-  if (!writer_ || writer_->needsDrawing(*latest_, undrawn_)) {
+  if (writer_) {
+    writer_->compose(view);
     render();
   }
 }
 
 void TerminalScreen::flush(const ScreenView& view) {
-  if (released_) {
-    return;
-  }
-  take(view);
-  if (writer_ && writer_->needsDrawing(*latest_, undrawn_)) {
-    render();
-  }
+  draw(view);
   ringBellAsked();
 }
 
+// A signal's handler comes after the frame's write, once the leaving bytes fit what it drew.
 void TerminalScreen::render() {
-  lastFrame_ = frameClockNow();
-  if (writer_) {
-    // A signal's handler comes after the drawing, once the leaving bytes fit what it drew.
-    const SignalsHeldForDrawing signalsWait;
-    writer_->draw(*latest_, undrawn_);
-    if (leavingBytesHolder_ && writer_->leavingBytesMade() != leavingBytesMadeWhenHeld_) {
-      leavingBytesMadeWhenHeld_ = writer_->leavingBytesMade();
-      holdLeavingBytes(writer_->leavingBytes());
-    }
+  if (!writer_->framePending()) {
+    return;
   }
-  undrawn_.fill(ColumnSpan{});
+  const SignalsHeldForDrawing signalsWait;
+  writer_->sendFrame();
+  if (leavingBytesHolder_ && writer_->leavingBytesMade() != leavingBytesMadeWhenHeld_) {
+    leavingBytesMadeWhenHeld_ = writer_->leavingBytesMade();
+    holdLeavingBytes(writer_->leavingBytes());
+  }
 }
 
 // The screen flushed before the wait is the one the key will act on.
@@ -212,14 +146,16 @@ void TerminalScreen::waitsForKey(const ScreenView&) {
 }
 
 void TerminalScreen::redrawIfResized() {
-  if (writer_ && latest_ && !released_ && writer_->sizeChanged()) {
+  if (writer_ && !released_ && writer_->sizeChanged()) {
+    writer_->composeLast();
     render();
   }
 }
 
 void TerminalScreen::repaint() {
-  if (writer_ && latest_ && !released_) {
+  if (writer_ && !released_) {
     writer_->forgetShown();
+    writer_->composeLast();
     render();
   }
 }
@@ -228,8 +164,9 @@ bool TerminalScreen::showsNotice() const {
   return writer_ && !released_ && writer_->noticeShown();
 }
 
-std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw() const {
-  return writer_ && latest_ && !released_ ? writer_->nextBlinkAt() : std::nullopt;
+std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw()
+    const {
+  return writer_ && !released_ ? writer_->nextBlinkAt() : std::nullopt;
 }
 
 void TerminalScreen::bell() {
@@ -245,13 +182,17 @@ void TerminalScreen::ringBellAsked() {
 }
 
 void TerminalScreen::release(const ScreenView& view, Ending ending) {
-  if (!released_) {
-    take(view);
-    release(ending);
+  if (report_ && !released_) {
+    report_->take(view);
   }
+  releaseWith(&view, ending);
 }
 
 void TerminalScreen::release(Ending ending) {
+  releaseWith(nullptr, ending);
+}
+
+void TerminalScreen::releaseWith(const ScreenView* last, Ending ending) {
   if (released_) {
     return;
   }
@@ -260,7 +201,7 @@ void TerminalScreen::release(Ending ending) {
     if (leavingBytesHolder_) {
       holdLeavingBytes(writer_->resettingBytes());
     }
-    writer_->finish(latest_, undrawn_, ending);
+    writer_->finish(last, ending);
     writer_.reset();
   }
   if (report_ && !reportedAtWait_) {

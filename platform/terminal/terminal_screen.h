@@ -1,6 +1,6 @@
 // The 80x25 PC text screen shown on a terminal, and, when the output is no terminal or the
-// terminal cannot place its cursor, written out as text. This part follows the Console's changes
-// and paces the frames; terminal_writer.h draws them.
+// terminal cannot place its cursor, written out as text. This part hands the Console's frames to
+// the writer (terminal_writer.h) or to the text report.
 #pragma once
 
 #include <chrono>
@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/portable/terminal_screen_changes.h"
 #include "platform/ports.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_writer.h"
@@ -39,7 +38,6 @@ namespace vemra::platform {
 class TerminalScreen final : public ScreenSink {
  public:
   using SteadyClock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kFrame{20};
   // Half of one blink of the PC's text screen, which blinks about 1.9 times a second.
   static constexpr std::chrono::microseconds kBlinkPhase = TerminalWriter::kBlinkPhase;
 
@@ -53,16 +51,14 @@ class TerminalScreen final : public ScreenSink {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // Draws when a frame's time has passed since the last drawing; a change not drawn then is drawn
-  // by a later change that finds a frame due, or by the next flush.
-  void changed(const ScreenView& view) override;
+  void draw(const ScreenView& view) override;
   void flush(const ScreenView& view) override;
   // On a terminal that cannot place its cursor, writes the text report there.
   void waitsForKey(const ScreenView& view) override;
 
-  // Redraws the whole screen when the terminal's size changed since the last drawing.
+  // Redraws the screen last drawn when the terminal's size changed since.
   void redrawIfResized();
-  // Redraws the whole screen and the cursor mark, whatever the terminal shows now: for the
+  // Redraws the screen last drawn and the cursor mark, whatever the terminal shows now: for the
   // return from a stop, during which others used the terminal.
   void repaint();
 
@@ -83,8 +79,8 @@ class TerminalScreen final : public ScreenSink {
   // as a blank in the terminal's own colours, with the cursor where the screen has it.
   // The text report is written then, unless a wait for a key wrote it. Later calls do nothing.
   void release(const ScreenView& view, Ending ending = Ending::CursorStays);
-  // The same with the screen last passed to changed() or flush(); when there was none, the
-  // terminal is left as it was found.
+  // The same with the screen last drawn; when there was none, the terminal is left as it was
+  // found.
   void release(Ending ending = Ending::CursorStays);
 
   bool drawsOnTerminal() const { return writer_ != nullptr; }
@@ -100,12 +96,8 @@ class TerminalScreen final : public ScreenSink {
   void keepLeavingBytesIn(LeavingBytesHolder& holder);
 
  private:
-  static ScreenState screenStateOf(const ScreenView& view);
-  static std::chrono::nanoseconds frameClockNow();
-  void take(const ScreenView& view);
-  void takeWhole(const ScreenView& view);
-  void takeChanges(const ScreenView& view);
   void render();
+  void releaseWith(const ScreenView* last, Ending ending);
   void ringBellAsked();
   void reportTo(int fd);
   void holdLeavingBytes(const std::string& bytes);
@@ -113,19 +105,11 @@ class TerminalScreen final : public ScreenSink {
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
   std::string note_;   // one line for standard error at the end: why the terminal is not used
   std::unique_ptr<TerminalWriter> writer_;
-  // The screen last passed to changed() or flush(), kept up to date row by row.
-  std::optional<ScreenSnapshot> latest_;
-  // The cells of `latest_` that changed since the terminal was last drawn: what the terminal
-  // shows is `latest_` but these.
-  RowSpans undrawn_{};
-  // The rows that views passed by without being taken said had changed.
-  std::uint32_t rowsNotTaken_ = 0;
   std::optional<TextReport> report_;  // kept only when there is a text report to write
   // The report goes to a terminal that cannot place its cursor: it is written at each wait for a
   // key, and at the end only when no wait wrote it.
   bool reportsEachWait_ = false;
   bool reportedAtWait_ = false;
-  std::chrono::nanoseconds lastFrame_{};
   bool released_ = false;
   LeavingBytesHolder* leavingBytesHolder_ = nullptr;
   std::string leavingBytesHeld_;

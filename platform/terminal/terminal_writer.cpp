@@ -26,12 +26,11 @@ bool isBlankRow(const CellRow& cells) {
 }
 
 // Row 25 shows nothing: only blanks in the background of the cells above them, and no cursor.
-bool bottomRowShowsNothing(const ScreenSnapshot& screen) {
+bool bottomRowShowsNothing(const ScreenView& view) {
   constexpr std::uint8_t kBackground = 0x70;
-  const CellRow& bottom = screen.cells[kScreenRows - 1];
-  const CellRow& above = screen.cells[kScreenRows - 2];
-  const bool cursorThere =
-      screen.cursorMark != CursorMark::Hidden && screen.cursorRow == kScreenRows;
+  const CellRow& bottom = view.row(kScreenRows - 1);
+  const CellRow& above = view.row(kScreenRows - 2);
+  const bool cursorThere = view.cursorMark != CursorMark::Hidden && view.cursorRow == kScreenRows;
   return !cursorThere && std::ranges::equal(bottom, above, [](const Cell& cell, const Cell& over) {
     return isBlank(cell) && (cell.attribute & kBackground) == (over.attribute & kBackground);
   });
@@ -56,8 +55,8 @@ ColourDepth depthOf(const TerminalDescription& description, bool colours) {
 }
 
 // The column the cursor shows in: 81, the pending move to the next row, shows on the last.
-int shownColumn(const ScreenState& screen) {
-  return std::min(screen.cursorColumn, kScreenColumns) - 1;
+int shownColumn(int cursorColumn) {
+  return std::min(cursorColumn, kScreenColumns) - 1;
 }
 
 }  // namespace
@@ -138,8 +137,8 @@ std::pair<int, int> TerminalWriter::terminalSize() const {
 // rest. A screen that shows something there needs all 25 rows and gets the notice asking for
 // them, rather than rows 2 to 25: that would hide the title row and put every row and the cursor
 // one row above where the program put them.
-int TerminalWriter::rowsNeededFor(const ScreenSnapshot& screen) const {
-  return lines_ < kScreenRows && bottomRowShowsNothing(screen) ? kScreenRows - 1 : kScreenRows;
+int TerminalWriter::rowsNeededFor(const ScreenView& view) const {
+  return lines_ < kScreenRows && bottomRowShowsNothing(view) ? kScreenRows - 1 : kScreenRows;
 }
 
 void TerminalWriter::noteBlinking(int row, bool blinking) {
@@ -152,11 +151,13 @@ TerminalWriter::ShownCell TerminalWriter::cellFor(const Cell& cell, bool blinkOn
   return {blank ? static_cast<std::uint8_t>(' ') : cell.glyph, colours_.of(cell.attribute)};
 }
 
-bool TerminalWriter::needsDrawing(const ScreenSnapshot& screen, const RowSpans& undrawn) const {
-  const bool blinkDue = blinksShownCells() && blinkPhaseOn() != blinkOnShown_;
-  return sizeChanged() || noticeShown_ || !shown_ ||
-         std::ranges::any_of(undrawn, [](ColumnSpan span) { return !span.empty(); }) ||
-         !shown_->looksLike(screen) || blinkDue;
+TerminalWriter::ShownCell TerminalWriter::shownAt(int row, int column) const {
+  return cellFor(cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)],
+                 blinkOnShown_);
+}
+
+bool TerminalWriter::erasesInColour() const {
+  return description_->traits().erasesInColour && !description_->strings().clearToLineEnd.empty();
 }
 
 std::optional<TerminalWriter::SteadyClock::time_point> TerminalWriter::nextBlinkAt() const {
@@ -168,47 +169,62 @@ std::optional<TerminalWriter::SteadyClock::time_point> TerminalWriter::nextBlink
       std::chrono::duration_cast<SteadyClock::duration>((phases + 1) * kBlinkPhase));
 }
 
-void TerminalWriter::draw(const ScreenSnapshot& screen, const RowSpans& undrawn) {
+void TerminalWriter::compose(const ScreenView& view) {
   out_.clear();
   if (!started_) {
     description_->append(out_, description_->strings().enableLineDrawing);
     started_ = true;
   }
+  drawn_ = true;
   adoptTerminalSize();
-  const int rowsNeeded = rowsNeededFor(screen);
+  const int rowsNeeded = rowsNeededFor(view);
   if (fits(rowsNeeded)) {
-    composeScreen(screen, undrawn, blinkPhaseOn());
-    composeCursor(screen);
+    composeScreen(view, blinkPhaseOn());
+    composeCursor(state_);
     leaveBelowRow(shownRows() - 1);
   } else {
     composeNotice(rowsNeeded);
+    keepDamage(view);
   }
+}
+
+void TerminalWriter::sendFrame() {
   send();
   const bool blanksShown = blinksShownCells() && !blinkOnShown_;
-  std::string blinkOnBytes = blanksShown ? bytesShowingBlinkOn(screen) : std::string();
+  std::string blinkOnBytes = blanksShown ? bytesShowingBlinkOn() : std::string();
   if (blinkOnBytes != blinkOnBytes_) {
     blinkOnBytes_ = std::move(blinkOnBytes);
     composeLeavingBytes();
   }
 }
 
+void TerminalWriter::composeLast() {
+  const ScreenRows rows = rowsOf(cells_);
+  compose(lastDrawn(rows));
+}
+
+ScreenView TerminalWriter::lastDrawn(const ScreenRows& rows) const {
+  static constexpr Damage kNone{};
+  return {rows, state_.cursorRow, state_.cursorColumn, state_.cursorMark, state_.border, kNone};
+}
+
 void TerminalWriter::forgetShown() {
-  shown_.reset();
+  known_ = false;
   markShown_.reset();
   noticeShown_ = false;
   pen_.forget();
 }
 
-void TerminalWriter::finish(const std::optional<ScreenSnapshot>& last, const RowSpans& undrawn,
-                            ScreenEnding ending) {
+void TerminalWriter::finish(const ScreenView* last, ScreenEnding ending) {
   blinkOnBytes_.clear();
   composeLeavingBytes();
-  if (!last) {
+  if (!last && !drawn_) {
     return;
   }
+  const ScreenRows rows = rowsOf(cells_);
   out_.clear();
   adoptTerminalSize();
-  composeEnding(*last, undrawn, ending);
+  composeEnding(last ? *last : lastDrawn(rows), ending);
   composeCursorReset();
   send();
 }
@@ -221,12 +237,11 @@ void TerminalWriter::ringBellAsked() {
 }
 
 void TerminalWriter::adoptTerminalSize() {
-  if (!sizeChanged() && !shownCells_.empty()) {
+  if (!sizeChanged() && lines_ > 0) {
     return;
   }
   std::tie(lines_, columns_) = terminalSize();
-  shownCells_.assign(static_cast<std::size_t>(lines_) * static_cast<std::size_t>(columns_), {});
-  shown_.reset();
+  known_ = false;
   noticeShown_ = false;
 }
 
@@ -235,7 +250,6 @@ void TerminalWriter::clearTerminal() {
   pen_.reset(out_);
   description_->append(out_, description_->strings().clearScreen);
   pen_.loseCursor();
-  std::ranges::fill(shownCells_, ShownCell{});
 }
 
 // In the terminal's own colours, like the rest of the terminal, from the top left.
@@ -246,8 +260,8 @@ void TerminalWriter::composeNotice(int rowsNeeded) {
     clearTerminal();
     for (std::size_t row = 0; row < lines.size(); ++row) {
       for (std::size_t column = 0; column < lines[row].size(); ++column) {
-        drawCell(static_cast<int>(row), static_cast<int>(column),
-                 {static_cast<std::uint8_t>(lines[row][column]), TerminalStyle{}});
+        const ShownCell cell{static_cast<std::uint8_t>(lines[row][column]), TerminalStyle{}};
+        drawCell(static_cast<int>(row), static_cast<int>(column), cell, cell);
       }
     }
     composeMark(CursorMark::Hidden);
@@ -257,16 +271,23 @@ void TerminalWriter::composeNotice(int rowsNeeded) {
     noticeLines_ = static_cast<int>(lines.size());
     leaveBelowRow(std::max(noticeLines_, 1) - 1);
   }
-  shown_.reset();
+  known_ = false;
 }
 
-// The cells that changed, or every cell when what the terminal shows is not known; and where
-// the program blinks, the rows with blinking cells when the blink phase changed. `blinkOn` shows
-// blinking cells in their colours, else as blanks.
-void TerminalWriter::composeScreen(const ScreenSnapshot& screen, const RowSpans& undrawn,
-                                   bool blinkOn) {
+// While the notice stands, the screen it hides is kept for the drawing after it.
+void TerminalWriter::keepDamage(const ScreenView& view) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    copySpan(row, view.row(row), view.damage[static_cast<std::size_t>(row)]);
+  }
+  state_ = {view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
+}
+
+// The damaged cells that differ from what the terminal shows, or every cell when that is not
+// known; and where the program blinks, the rows with blinking cells when the blink phase changed.
+// `blinkOn` shows blinking cells in their colours, else as blanks.
+void TerminalWriter::composeScreen(const ScreenView& view, bool blinkOn) {
   noticeShown_ = false;
-  const bool everything = !shown_;
+  const bool everything = !known_;
   if (everything) {
     clearTerminal();
   }
@@ -274,40 +295,69 @@ void TerminalWriter::composeScreen(const ScreenSnapshot& screen, const RowSpans&
   if (everything) {
     blinkingRows_ &= (1U << shownRows()) - 1;
   }
-  for (int row = 0; row < shownRows(); ++row) {
-    const CellRow& cells = screen.cells[static_cast<std::size_t>(row)];
-    ColumnSpan span = everything ? ColumnSpan::wholeRow() : undrawn[static_cast<std::size_t>(row)];
+  for (int row = 0; row < kScreenRows; ++row) {
+    const CellRow& cells = view.row(row);
+    if (row >= shownRows()) {
+      copySpan(row, cells, view.damage[static_cast<std::size_t>(row)]);
+      continue;
+    }
+    ColumnSpan span =
+        everything ? ColumnSpan::wholeRow() : view.damage[static_cast<std::size_t>(row)];
     if (softBlink_ && !span.empty()) {
       noteBlinking(row, std::ranges::any_of(cells, blinks));
     }
     if (phaseChanged && blinksIn(row)) {
       span = ColumnSpan::wholeRow();
     }
-    drawSpan(row, cells, span, blinkOn);
+    drawSpan(row, cells, span, blinkOn, everything);
   }
-  if (everything || shown_->border != screen.border) {
-    composeBorder(screen.border);
+  if (everything || state_.border != view.border) {
+    composeBorder(view.border);
   }
-  shown_ = screen;
+  state_ = {view.cursorRow, view.cursorColumn, view.cursorMark, view.border};
+  known_ = true;
   blinkOnShown_ = blinkOn;
 }
 
-// A row's cells from `span.from` on; blanks that run to the row's end in one style, erased.
-void TerminalWriter::drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn) {
-  const int blanksFrom =
-      span.to == kScreenColumns ? erasableEnd(cells, span.from, blinkOn) : span.to;
-  for (int column = span.from; column < blanksFrom; ++column) {
-    drawCell(row, column, cellFor(cells[static_cast<std::size_t>(column)], blinkOn));
+// The cells of a row's span that differ from what the terminal shows (after a clear, a blank in
+// its own colours); blanks that run to the row's end in one style, erased. The span then is what
+// the terminal shows.
+void TerminalWriter::drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn,
+                              bool cleared) {
+  const auto wanted = [&](int column) {
+    return cellFor(cells[static_cast<std::size_t>(column)], blinkOn);
+  };
+  const auto differs = [&](int column) {
+    return (cleared ? ShownCell{} : shownAt(row, column)) != wanted(column);
+  };
+  ColumnSpan change = span;
+  while (!change.empty() && !differs(change.from)) {
+    ++change.from;
   }
-  if (blanksFrom < span.to) {
-    const ShownCell blank = cellFor(cells[static_cast<std::size_t>(blanksFrom)], blinkOn);
-    bridgeTo(row, blanksFrom);
-    pen_.moveTo(out_, row, blanksFrom);
-    pen_.setStyle(out_, blank.style);
-    description_->append(out_, description_->strings().clearToLineEnd);
-    for (int column = blanksFrom; column < kScreenColumns; ++column) {
-      shownAt(row, column) = cellFor(cells[static_cast<std::size_t>(column)], blinkOn);
+  while (!change.empty() && !differs(change.to - 1)) {
+    --change.to;
+  }
+  const int blanksFrom =
+      change.to == kScreenColumns ? erasableEnd(cells, change.from, blinkOn) : change.to;
+  for (int column = change.from; column < blanksFrom; ++column) {
+    if (differs(column)) {
+      bridgeTo(row, column, cells, blinkOn);
+      drawCell(row, column, wanted(column), column > 0 ? wanted(column - 1) : ShownCell{});
     }
+  }
+  if (blanksFrom < change.to) {
+    bridgeTo(row, blanksFrom, cells, blinkOn);
+    pen_.moveTo(out_, row, blanksFrom);
+    pen_.setStyle(out_, wanted(blanksFrom).style);
+    description_->append(out_, description_->strings().clearToLineEnd);
+  }
+  copySpan(row, cells, span);
+}
+
+void TerminalWriter::copySpan(int row, const CellRow& cells, ColumnSpan span) {
+  CellRow& drawn = cells_[static_cast<std::size_t>(row)];
+  if (!span.empty() && &cells != &drawn) {
+    std::copy(cells.begin() + span.from, cells.begin() + span.to, drawn.begin() + span.from);
   }
 }
 
@@ -316,8 +366,7 @@ void TerminalWriter::drawSpan(int row, const CellRow& cells, ColumnSpan span, bo
 // edge) and the run is long enough to be worth it; else the row's end.
 int TerminalWriter::erasableEnd(const CellRow& cells, int from, bool blinkOn) const {
   constexpr int kShortestErased = 6;
-  if (!description_->traits().erasesInColour || columns_ != kScreenColumns ||
-      description_->strings().clearToLineEnd.empty()) {
+  if (!erasesInColour() || columns_ != kScreenColumns) {
     return kScreenColumns;
   }
   const auto erasable = [&](int column, const TerminalStyle& style) {
@@ -335,12 +384,36 @@ int TerminalWriter::erasableEnd(const CellRow& cells, int from, bool blinkOn) co
   return kScreenColumns - start >= kShortestErased ? start : kScreenColumns;
 }
 
+// Beside and below the screen, the border colour; after a clear, a border in the terminal's own
+// colours is there already. Blanks are written as far as an ordinary terminal reaches: they show
+// on every terminal and in what a multiplexer copies from its pane. Beyond that the rest of a huge
+// terminal is erased in the border colour, so that the output does not grow with its size.
 void TerminalWriter::composeBorder(std::uint8_t border) {
+  constexpr int kWrittenRows = 100;
+  constexpr int kWrittenColumns = 300;
   const ShownCell blank{' ', colours_.border(border)};
-  for (int row = 0; row < lines_; ++row) {
-    for (int column = row < kScreenRows ? kScreenColumns : 0; column < columns_; ++column) {
-      drawCell(row, column, blank);
+  if (!known_ && blank.style == TerminalStyle{}) {
+    return;
+  }
+  const int rows = std::min(lines_, kWrittenRows);
+  const int columns = std::min(columns_, kWrittenColumns);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = row < kScreenRows ? kScreenColumns : 0; column < columns; ++column) {
+      drawCell(row, column, blank, blank);
     }
+  }
+  if (!erasesInColour()) {
+    return;
+  }
+  for (int row = 0; row < rows && columns < columns_; ++row) {
+    pen_.moveTo(out_, row, columns);
+    pen_.setStyle(out_, blank.style);
+    description_->append(out_, description_->strings().clearToLineEnd);
+  }
+  if (rows < lines_ && !description_->strings().clearBelow.empty()) {
+    pen_.moveTo(out_, rows, 0);
+    pen_.setStyle(out_, blank.style);
+    description_->append(out_, description_->strings().clearBelow);
   }
 }
 
@@ -349,7 +422,7 @@ void TerminalWriter::composeCursor(const ScreenState& screen) {
     composeMark(screen.cursorMark);
   }
   if (screen.cursorMark != CursorMark::Hidden) {
-    pen_.moveTo(out_, screen.cursorRow - 1, shownColumn(screen));
+    pen_.moveTo(out_, screen.cursorRow - 1, shownColumn(screen.cursorColumn));
   }
 }
 
@@ -372,12 +445,11 @@ void TerminalWriter::composeMark(CursorMark mark) {
   }
 }
 
-void TerminalWriter::composeEnding(const ScreenSnapshot& last, const RowSpans& undrawn,
-                                   ScreenEnding ending) {
-  if (std::ranges::all_of(last.cells, isBlankRow)) {
+void TerminalWriter::composeEnding(const ScreenView& last, ScreenEnding ending) {
+  if (std::ranges::all_of(last.rows, [](const CellRow* row) { return isBlankRow(*row); })) {
     clearTerminal();
     pen_.moveTo(out_, std::min(last.cursorRow, lines_) - 1,
-                std::min(shownColumn(last), columns_ - 1));
+                std::min(shownColumn(last.cursorColumn), columns_ - 1));
     return;
   }
   const int rowsNeeded = rowsNeededFor(last);
@@ -389,14 +461,15 @@ void TerminalWriter::composeEnding(const ScreenSnapshot& last, const RowSpans& u
     pen_.loseCursor();
     return;
   }
-  composeScreen(last, undrawn, true);
+  composeScreen(last, true);
   pen_.reset(out_);
   if (ending == ScreenEnding::CursorStays) {
-    pen_.moveTo(out_, std::min(last.cursorRow, shownRows()) - 1, shownColumn(last));
+    pen_.moveTo(out_, std::min(last.cursorRow, shownRows()) - 1, shownColumn(last.cursorColumn));
     return;
   }
-  const auto used = std::ranges::find_if_not(last.cells.rbegin(), last.cells.rend(), isBlankRow);
-  pen_.moveTo(out_, static_cast<int>(last.cells.rend() - used) - 1, 0);
+  const auto used = std::ranges::find_if_not(last.rows.rbegin(), last.rows.rend(),
+                                             [](const CellRow* row) { return isBlankRow(*row); });
+  pen_.moveTo(out_, static_cast<int>(last.rows.rend() - used) - 1, 0);
   out_ += "\r\n";
   description_->append(out_, description_->strings().clearBelow);
   pen_.loseCursor();
@@ -440,7 +513,7 @@ void TerminalWriter::composeLeavingBytes() {
 }
 
 // From whatever the terminal's cursor and attributes are when they are sent.
-std::string TerminalWriter::bytesShowingBlinkOn(const ScreenSnapshot& screen) const {
+std::string TerminalWriter::bytesShowingBlinkOn() const {
   std::string bytes;
   TerminalPen pen(*description_);
   pen.forget();
@@ -449,7 +522,7 @@ std::string TerminalWriter::bytesShowingBlinkOn(const ScreenSnapshot& screen) co
     if (!blinksIn(row)) {
       continue;
     }
-    const CellRow& cells = screen.cells[static_cast<std::size_t>(row)];
+    const CellRow& cells = cells_[static_cast<std::size_t>(row)];
     for (int column = 0; column < kScreenColumns; ++column) {
       const Cell& cell = cells[static_cast<std::size_t>(column)];
       const bool lastCell = row == lines_ - 1 && column == columns_ - 1;
@@ -462,30 +535,20 @@ std::string TerminalWriter::bytesShowingBlinkOn(const ScreenSnapshot& screen) co
   return bytes;
 }
 
-TerminalWriter::ShownCell& TerminalWriter::shownAt(int row, int column) {
-  return shownCells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
-                     static_cast<std::size_t>(column)];
-}
-
-void TerminalWriter::drawCell(int row, int column, const ShownCell& cell) {
-  ShownCell& shown = shownAt(row, column);
-  if (shown == cell) {
-    return;
-  }
+// The terminal's last cell wraps at once on some terminals: it takes a way of its own.
+void TerminalWriter::drawCell(int row, int column, const ShownCell& cell, const ShownCell& before) {
   const TerminalTraits& traits = description_->traits();
   if (row == lines_ - 1 && column == columns_ - 1 && traits.autoMargins && !traits.lateWrap) {
-    drawLastCell(row, column, cell);
+    drawLastCell(row, column, cell, before);
   } else {
-    bridgeTo(row, column);
     pen_.moveTo(out_, row, column);
     put(out_, pen_, cell);
   }
-  shown = cell;
 }
 
 // A few unchanged cells between the cursor and the next changed one are written again as they
 // are: fewer bytes than a cursor move, and a word's letters stay together.
-void TerminalWriter::bridgeTo(int row, int column) {
+void TerminalWriter::bridgeTo(int row, int column, const CellRow& cells, bool blinkOn) {
   constexpr int kLongestBridge = 4;
   const auto cursor = pen_.cursor();
   if (!cursor || cursor->first != row || cursor->second >= column ||
@@ -493,19 +556,19 @@ void TerminalWriter::bridgeTo(int row, int column) {
     return;
   }
   for (int between = cursor->second; between < column; ++between) {
-    put(out_, pen_, shownAt(row, between));
+    put(out_, pen_, cellFor(cells[static_cast<std::size_t>(between)], blinkOn));
   }
 }
 
 // The terminal's last cell, on a terminal that moves the cursor on at once after the last column
 // and so would scroll: the character goes into the cell before it, which is then inserted again
 // in front of it; without insertion, the cell is erased in its colours.
-void TerminalWriter::drawLastCell(int row, int column, const ShownCell& cell) {
+void TerminalWriter::drawLastCell(int row, int column, const ShownCell& cell,
+                                  const ShownCell& before) {
   const TerminalStrings& strings = description_->strings();
   const bool insertMode = !strings.enterInsert.empty() && !strings.exitInsert.empty();
   const bool insertBlank = !strings.insertCharacter.empty() || !strings.insertCharacters.empty();
   if (column > 0 && (insertMode || insertBlank)) {
-    const ShownCell before = shownAt(row, column - 1);
     pen_.moveTo(out_, row, column - 1);
     put(out_, pen_, cell);
     pen_.moveTo(out_, row, column - 1);
@@ -545,7 +608,7 @@ void TerminalWriter::send() {
     bellAsked_ = false;
   }
   if (!out_.empty() && !writeAll(fd_, out_)) {
-    shown_.reset();
+    known_ = false;
     pen_.forget();
   }
 }

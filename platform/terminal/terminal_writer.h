@@ -1,8 +1,9 @@
-// The one writer of the PC screen to a terminal, over its terminfo description. It keeps what the
-// terminal was last sent, cell by cell, over the terminal's whole size; each frame sends what
-// differs from it (a cursor move, the attributes that differ, the characters) in one buffer and
-// one write. It never enters the alternate screen and never sets a scroll region, so that what
-// it drew stays on the terminal after the program and the whole terminal scrolls again.
+// The one writer of the PC screen to a terminal, over its terminfo description. It keeps the only
+// copy of what the terminal shows: the 80x25 cells last drawn, and the border colour around them. Each frame compares the screen's damage with that copy and
+// sends what differs (a cursor move, the attributes that differ, the characters) in one buffer and
+// one write, so that neither memory nor output grows with the terminal's size. It never enters the
+// alternate screen and never sets a scroll region, so that what it drew stays on the terminal after
+// the program and the whole terminal scrolls again.
 #pragma once
 
 #include <algorithm>
@@ -13,9 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "platform/portable/terminal_screen_changes.h"
 #include "platform/ports.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
@@ -39,10 +38,6 @@ struct ScreenState {
            (cursorMark == CursorMark::Hidden ||
             (cursorRow == other.cursorRow && cursorColumn == other.cursorColumn));
   }
-};
-
-struct ScreenSnapshot : ScreenState {
-  CellGrid cells{};
 };
 
 // Where the cursor is left when the program lets go of the terminal.
@@ -72,22 +67,27 @@ class TerminalWriter {
   bool sizeChanged() const { return terminalSize() != std::pair{lines_, columns_}; }
   bool noticeShown() const { return noticeShown_; }
 
-  // `undrawn`: the cells of `screen` that changed since it was last drawn.
-  bool needsDrawing(const ScreenSnapshot& screen, const RowSpans& undrawn) const;
   // The next blink phase while the program blinks cells that are shown.
   std::optional<SteadyClock::time_point> nextBlinkAt() const;
-  // One frame: the screen, or the notice of a too small terminal, in one write. A terminal of 24
-  // rows shows rows 1 to 24 of the screen while row 25 shows nothing.
-  void draw(const ScreenSnapshot& screen, const RowSpans& undrawn);
+  // One frame: the view's damage, or the whole screen when what the terminal shows is not known,
+  // or the notice of a too small terminal, made ready for sendFrame(). A terminal of 24 rows
+  // shows rows 1 to 24 of the screen while row 25 shows nothing.
+  void compose(const ScreenView& view);
+  // The frame of the screen last drawn, for a terminal that changed beneath it.
+  void composeLast();
+  // Whether the frame composed, or a bell asked for, has bytes to send.
+  bool framePending() const { return !out_.empty() || bellAsked_; }
+  // The frame in one write.
+  void sendFrame();
   // The terminal was used by others: nothing it shows is known, and its cursor is visible, as the
   // leaving bytes left it.
   void forgetShown();
   // Leaves the terminal with the cursor shown, the attributes, colours and the cursor's shape and
   // colour reset. A screen with nothing on it is erased in the terminal's own colours and the
   // cursor put where the screen has it; any other stays, blinking cells shown in their colours.
-  // The notice of a too small terminal stays, with the cursor on the line below it.
-  void finish(const std::optional<ScreenSnapshot>& last, const RowSpans& undrawn,
-              ScreenEnding ending);
+  // The notice of a too small terminal stays, with the cursor on the line below it. Without a
+  // view, the screen last drawn; when none was, the terminal is left as it was found.
+  void finish(const ScreenView* last, ScreenEnding ending);
   // The bell is sent at the end of the next frame's write; ringBellAsked() sends it alone when
   // no frame came.
   void askBell() { bellAsked_ = true; }
@@ -112,35 +112,40 @@ class TerminalWriter {
 
   static bool blinkPhaseOn();
   std::pair<int, int> terminalSize() const;
-  int rowsNeededFor(const ScreenSnapshot& screen) const;
+  int rowsNeededFor(const ScreenView& view) const;
   bool fits(int rowsNeeded) const { return lines_ >= rowsNeeded && columns_ >= kScreenColumns; }
   // The rows of the screen drawn while it fits.
   int shownRows() const { return std::min(lines_, kScreenRows); }
   bool blinksShownCells() const { return softBlink_ && blinkingRows_ != 0 && !noticeShown_; }
   bool blinksIn(int row) const { return (blinkingRows_ >> row & 1U) != 0; }
+  bool erasesInColour() const;
   void noteBlinking(int row, bool blinking);
   ShownCell cellFor(const Cell& cell, bool blinkOn) const;
+  // What the terminal shows at a cell of the screen.
+  ShownCell shownAt(int row, int column) const;
   void makeGlyphBytes(const TerminalGlyphs& glyphs);
   std::string composeResettingBytes() const;
   void leaveBelowRow(int row);
   void composeLeavingBytes();
-  std::string bytesShowingBlinkOn(const ScreenSnapshot& screen) const;
+  std::string bytesShowingBlinkOn() const;
 
   void adoptTerminalSize();
   void clearTerminal();
   void composeNotice(int rowsNeeded);
-  void composeScreen(const ScreenSnapshot& screen, const RowSpans& undrawn, bool blinkOn);
-  void drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn);
+  void keepDamage(const ScreenView& view);
+  void copySpan(int row, const CellRow& cells, ColumnSpan span);
+  ScreenView lastDrawn(const ScreenRows& rows) const;
+  void composeScreen(const ScreenView& view, bool blinkOn);
+  void drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn, bool cleared);
   int erasableEnd(const CellRow& cells, int from, bool blinkOn) const;
   void composeBorder(std::uint8_t border);
   void composeCursor(const ScreenState& screen);
   void composeMark(CursorMark mark);
-  void composeEnding(const ScreenSnapshot& last, const RowSpans& undrawn, ScreenEnding ending);
+  void composeEnding(const ScreenView& last, ScreenEnding ending);
   void composeCursorReset();
-  ShownCell& shownAt(int row, int column);
-  void drawCell(int row, int column, const ShownCell& cell);
-  void bridgeTo(int row, int column);
-  void drawLastCell(int row, int column, const ShownCell& cell);
+  void drawCell(int row, int column, const ShownCell& cell, const ShownCell& before);
+  void bridgeTo(int row, int column, const CellRow& cells, bool blinkOn);
+  void drawLastCell(int row, int column, const ShownCell& cell, const ShownCell& before);
   void put(std::string& out, TerminalPen& pen, const ShownCell& cell) const;
   void send();
 
@@ -155,9 +160,12 @@ class TerminalWriter {
   mutable std::optional<int> sizeAskedAt_;  // the notice count when the size was asked
   int lines_ = 0;
   int columns_ = 0;
-  std::vector<ShownCell> shownCells_;  // row by row, the terminal's whole size
-  // What the terminal shows besides the cells; none when that and the cells are unknown.
-  std::optional<ScreenState> shown_;
+  // The screen last drawn; while the notice stands, the screen it hides.
+  CellGrid cells_{};
+  ScreenState state_;   // its cursor and border
+  bool drawn_ = false;  // whether a frame was drawn at all
+  // Whether the terminal shows `cells_` and `state_`: when not, the next frame draws everything.
+  bool known_ = false;
   std::optional<CursorMark> markShown_;
   bool started_ = false;
   bool bellAsked_ = false;

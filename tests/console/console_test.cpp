@@ -35,7 +35,7 @@ TEST_F(ConsoleTest, PollKeyShowsTheScreenFirstAndWaitsUntilTheClockTextChanges) 
 // A sink that keeps the first cell of every frame it is made to show.
 class FirstCellRecorder final : public platform::ScreenSink {
  public:
-  void changed(const platform::ScreenView&) override {}
+  void draw(const platform::ScreenView&) override {}
   void flush(const platform::ScreenView& view) override {
     shownFirstCells.push_back(view.row(0)[0].glyph);
   }
@@ -46,7 +46,7 @@ class FirstCellRecorder final : public platform::ScreenSink {
 // A sink that keeps the glyph left of the cursor at each change it is told of.
 class ChangeRecorder final : public platform::ScreenSink {
  public:
-  void changed(const platform::ScreenView& view) override {
+  void draw(const platform::ScreenView& view) override {
     glyphsSeen.push_back(
         static_cast<char>(view.row(view.cursorRow - 1)[view.cursorColumn - 2].glyph));
   }
@@ -55,24 +55,25 @@ class ChangeRecorder final : public platform::ScreenSink {
   std::string glyphsSeen;
 };
 
-// The sink is told of the first change after a flush, then of one in every 32: each item below
-// is one change, and a cursor move counts as one too.
-TEST_F(ConsoleTest, TheSinkIsToldOfTheFirstChangeAfterAFlushThenOfOneIn32) {
+// During a long pass a frame goes out at the first change, then at the first change a frame's
+// time after the last; a flush is a frame too, and the frame after it waits its time again.
+TEST_F(ConsoleTest, APassDrawsAFrameAtMostOnceAFrameTime) {
   ChangeRecorder sink;
   Console paced{ConsolePorts{sink, machine.keys, machine.locks, machine.speaker, machine.clock,
                              machine.process, machine.files}};
-  static_assert(ChangePacing::kChangesPerTelling == 32);
-  const std::string items = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
-  for (const char item : items) {
-    paced.printItem(std::string(1, item), PrintSeparator::Stay);
-  }
-  EXPECT_EQ(sink.glyphsSeen, "aG");
-  paced.moveCursor(2, 5);
-  paced.printItem("z", PrintSeparator::Stay);
-  EXPECT_EQ(sink.glyphsSeen, "aG ") << "the move is the 65th change";
+  const auto print = [&](const char* items) {
+    for (const char* item = items; *item != '\0'; ++item) {
+      paced.printItem(std::string(1, *item), PrintSeparator::Stay);
+      machine.clock.monotonic += FramePacer::kFrame / 4;
+    }
+  };
+  print("abcdefghij");
+  EXPECT_EQ(sink.glyphsSeen, "aei");
   paced.pollKey();
-  paced.printItem("y", PrintSeparator::Stay);
-  EXPECT_EQ(sink.glyphsSeen, "aG y");
+  print("klm");
+  EXPECT_EQ(sink.glyphsSeen, "aei") << "the flush was the last frame";
+  print("nopq");
+  EXPECT_EQ(sink.glyphsSeen, "aeio") << "o came a frame after the flush";
 }
 
 TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
@@ -90,12 +91,14 @@ TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
 TEST_F(ConsoleTest, ABorderColourIsAChangeOfTheScreen) {
   for (const int border : {1, 12, 12, 0}) {
     console.pollKey();
+    machine.clock.monotonic += FramePacer::kFrame;
     const int changesBefore = machine.screen.changes;
     console.setColor(std::nullopt, std::nullopt, border);
     EXPECT_EQ(machine.screen.changes, changesBefore + 1);
     EXPECT_EQ(machine.screen.border, border);
   }
   console.pollKey();
+  machine.clock.monotonic += FramePacer::kFrame;
   const int changesBefore = machine.screen.changes;
   console.setColor(14, 1);
   EXPECT_EQ(machine.screen.changes, changesBefore);

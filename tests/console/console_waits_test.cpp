@@ -87,7 +87,7 @@ class ArrivingKeys final : public platform::KeySource {
 // flush once the instant has come draws it, and the next one follows a phase later.
 class BlinkingSink final : public platform::ScreenSink {
  public:
-  void changed(const platform::ScreenView&) override {}
+  void draw(const platform::ScreenView&) override {}
   void bell() override {}
   void flush(const platform::ScreenView&) override {
     ++flushes;

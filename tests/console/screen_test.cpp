@@ -795,13 +795,14 @@ TEST(ScreenAgainstCellByCell, EveryOperationGivesTheSameCellsAndCursor) {
 }
 
 }  // namespace
-// The sink compares only the rows the screen says changed: after each step, every row whose cells
-// differ from before must be among them, and a write within one row names that row alone.
-TEST_F(ScreenTest, ChangedRowsNameEveryRowWhoseCellsChanged) {
+// A frame compares only the screen's damage with what the terminal shows: after each step, every
+// cell that differs from before must lie in its row's damaged span, and a write within one row
+// damages just the columns written.
+TEST_F(ScreenTest, DamageCoversEveryCellThatChanged) {
   struct Step {
     const char* name;
     void (*act)(Screen&);
-    std::uint32_t atLeast;  // rows (bit 0: row 1) that must be named, beyond the changed ones
+    std::uint32_t atLeast;  // rows (bit 0: row 1) that must be damaged, beyond the changed ones
   };
   constexpr std::uint32_t kRow12 = 1U << 11;
   const Step steps[] = {
@@ -866,24 +867,35 @@ TEST_F(ScreenTest, ChangedRowsNameEveryRowWhoseCellsChanged) {
   fillRowsWithLetters();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    screen.forgetChangedRows();
+    screen.clearDamage();
     const platform::CellGrid before = screen.cells();
     step.act(screen);
     const platform::CellGrid after = screen.cells();
-    std::uint32_t changed = 0;
+    bool anyChanged = false;
     for (std::size_t row = 0; row < before.size(); ++row) {
-      changed |= before[row] != after[row] ? 1U << row : 0;
+      const platform::ColumnSpan damage = screen.damage()[row];
+      for (std::size_t column = 0; column < before[row].size(); ++column) {
+        if (before[row][column] != after[row][column]) {
+          anyChanged = true;
+          EXPECT_LE(damage.from, static_cast<int>(column)) << "row " << row + 1;
+          EXPECT_GT(damage.to, static_cast<int>(column)) << "row " << row + 1;
+        }
+      }
+      if ((step.atLeast >> row & 1U) != 0) {
+        EXPECT_FALSE(damage.empty()) << "row " << row + 1;
+      }
     }
-    EXPECT_NE(changed | step.atLeast, 0U);
-    EXPECT_EQ(screen.changedRows() & (changed | step.atLeast), changed | step.atLeast);
+    EXPECT_TRUE(anyChanged || step.atLeast != 0);
     if (step.atLeast == kRow12) {
-      EXPECT_EQ(screen.changedRows(), kRow12);
+      platform::Damage expected{};
+      expected[11] = {4, 9};
+      EXPECT_EQ(screen.damage(), expected) << "the five columns written, no more";
     }
   }
   Screen copy;
-  copy.forgetChangedRows();
+  copy.clearDamage();
   copy = screen;
-  EXPECT_EQ(copy.changedRows(), platform::ScreenView::kAllRowsChanged);
+  EXPECT_EQ(copy.damage(), platform::kWholeScreen) << "a copy is drawn whole";
 }
 
 }  // namespace vemra

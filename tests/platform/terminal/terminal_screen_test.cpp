@@ -31,10 +31,6 @@ using test_support::CursorPosition;
 using test_support::toUtf8;
 using test_support::WatchedPty;
 
-// A frame as the coarse clock that paces frames sees it: that clock moves in ticks of a few
-// milliseconds, so a sleep of exactly one frame may read as a tick less.
-constexpr auto kFramePassed = TerminalScreen::kFrame + 10ms;
-
 // A screen as the Console hands it over: rows in screen order, each of them one of the grid's,
 // in an order that turns as the Console's rows do when they scroll.
 struct PcScreen {
@@ -50,8 +46,8 @@ struct PcScreen {
   int cursorColumn = 1;
   CursorMark mark = CursorMark::Hidden;
   std::uint8_t border = 0;
-  // The rows the next view names as changed; every row unless a test says otherwise.
-  std::uint32_t changedRows = ScreenView::kAllRowsChanged;
+  // The damage the next view carries; the whole screen unless a test says otherwise.
+  Damage damage = kWholeScreen;
   mutable ScreenRows rows{};
 
   // At screen row `row` (from 1).
@@ -72,7 +68,7 @@ struct PcScreen {
     for (std::size_t row = 0; row < rows.size(); ++row) {
       rows[row] = &cells[order[row]];
     }
-    return {rows, cursorRow, cursorColumn, mark, border, changedRows};
+    return {rows, cursorRow, cursorColumn, mark, border, damage};
   }
 };
 
@@ -257,8 +253,7 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
       {"two changes, the first drawn on its own",
        [](PcScreen& pc, TerminalScreen& screen) {
          pc.write(7, 10, "first", 0x0E);
-         std::this_thread::sleep_for(kFramePassed);
-         screen.changed(pc.view());
+         screen.draw(pc.view());
          pc.write(7, 12, "X");
          pc.write(7, 60, "later", 0x0C);
        }},
@@ -280,8 +275,7 @@ TEST_F(TerminalScreenTest, AChangedRowEndsUpShownWhereverItChanged) {
        [](PcScreen& pc, TerminalScreen& screen) {
          const PcScreen before = pc;
          pc.write(7, 10, "gone");
-         std::this_thread::sleep_for(kFramePassed);
-         screen.changed(pc.view());
+         screen.draw(pc.view());
          pc = before;
        }},
   };
@@ -386,67 +380,32 @@ TEST_F(TerminalScreenTest, CellsDrawnAFewAtATimeLookAsWhenDrawnAtOnce) {
   ::setenv("TERM", "xterm-256color", 1);
 }
 
-TEST_F(TerminalScreenTest, ChangesWithinAFrameWaitForTheNextDrawing) {
-  auto [terminal, screen] = drawnOn();
-  PcScreen pc;
-  pc.write(1, 1, "first");
-  screen.changed(pc.view());
-  pc.write(1, 1, "later");
-  screen.changed(pc.view());
-  terminal.pump();
-  EXPECT_EQ(terminal.screen().text(1, 1, 5), U"first");
-  screen.flush(pc.view());
-  terminal.pump();
-  EXPECT_EQ(terminal.screen().text(1, 1, 5), U"later");
-  pc.write(1, 1, "third");
-  std::this_thread::sleep_for(kFramePassed);
-  screen.changed(pc.view());
-  terminal.pump();
-  EXPECT_EQ(terminal.screen().text(1, 1, 5), U"third");
-}
-
-// Only the rows a view names as changed are looked at; the rows named by a change that came
-// within a frame, and so was not taken, are looked at with the next view taken.
-TEST_F(TerminalScreenTest, OnlyTheRowsNamedAsChangedAreComparedNoneOfThemLost) {
+// Only the damage a view carries is compared with what the terminal shows: a cell changed outside
+// it stays as the terminal shows it, and cells inside it that are shown already are not sent.
+TEST_F(TerminalScreenTest, OnlyTheDamageIsCompared) {
   auto [terminal, screen] = drawnOn();
   PcScreen pc;
   screen.flush(pc.view());
+  pc.damage = {};
   pc.write(3, 1, "first");
-  pc.changedRows = 1U << 2;
-  screen.changed(pc.view());
+  pc.damage[2] = {0, 5};
+  screen.draw(pc.view());
   pc.write(7, 1, "other");
-  pc.changedRows = 1U << 6;
+  pc.damage = {};
+  pc.damage[6] = {0, 5};
   screen.flush(pc.view());
   terminal.pump();
   EXPECT_EQ(terminal.screen().text(3, 1, 5), U"first");
   EXPECT_EQ(terminal.screen().text(7, 1, 5), U"other");
   pc.write(9, 1, "unseen");
-  pc.changedRows = 0;
+  pc.damage = {};
   screen.flush(pc.view());
   terminal.pump();
   EXPECT_EQ(terminal.screen().text(9, 1, 6), U"      ");
-}
-
-// A long burst of changes with no flush, as a long listing makes: frames keep coming, so what the
-// terminal shows at the end was written within the last two frames.
-TEST_F(TerminalScreenTest, ABurstOfChangesIsDrawnFrameByFrame) {
-  auto [terminal, screen] = drawnOn();
-  PcScreen pc;
-  std::vector<std::chrono::steady_clock::time_point> writtenAt;
-  const auto end = std::chrono::steady_clock::now() + 8 * TerminalScreen::kFrame;
-  while (std::chrono::steady_clock::now() < end) {
-    pc.write(1, 1, std::to_string(1000000 + writtenAt.size()));
-    writtenAt.push_back(std::chrono::steady_clock::now());
-    screen.changed(pc.view());
-  }
-  terminal.pump();
-  std::string shown;
-  for (const char32_t glyph : terminal.screen().text(1, 1, 7)) {
-    shown.push_back(static_cast<char>(glyph));
-  }
-  const std::size_t change = std::stoul(shown) - 1000000;
-  ASSERT_LT(change, writtenAt.size());
-  EXPECT_GE(writtenAt[change], end - 2 * TerminalScreen::kFrame);
+  pc.damage = kWholeScreen;
+  pc.write(9, 1, "      ");
+  screen.flush(pc.view());
+  EXPECT_EQ(terminal.pump(), "") << "a whole screen of damage, nothing that differs";
 }
 
 TEST_F(TerminalScreenTest, TheCursorMarkShowsOnlyWhenAsked) {
@@ -737,9 +696,8 @@ TEST_F(TerminalScreenTest, BellsRingOnceAFrame) {
       {"many, then a change once a frame has passed", 25, 80,
        [&](PcScreen& pc, TerminalScreen& screen) {
          manyBells(screen);
-         std::this_thread::sleep_for(kFramePassed);
          pc.write(1, 1, "x");
-         screen.changed(pc.view());
+         screen.draw(pc.view());
        },
        1},
       {"one at each of two flushes", 25, 80,

@@ -45,7 +45,7 @@ class MemoryScreen final : public platform::ScreenSink {
  public:
   explicit MemoryScreen(FakeClock& clock) : clock_(clock) {}
 
-  void changed(const platform::ScreenView& view) override {
+  void draw(const platform::ScreenView& view) override {
     ++changes;
     lastMark = view.cursorMark;
     border = view.border;
