@@ -627,6 +627,32 @@ TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsSh
   EXPECT_EQ(screen.nextRedraw(), std::nullopt) << "the blinking cells are gone";
 }
 
+// A phase turns the blinking cells and sends nothing else: not the row's blank end again.
+TEST_F(TerminalScreenTest, SoftBlinkSendsOnlyTheBlinkingCellsAtEachPhase) {
+  ::setenv("VEMRA_BLINK", "soft", 1);
+  auto [terminal, screen] = drawnOn();
+  PcScreen pc;
+  pc.write(9, 1, std::string(80, ' '), 0x02);
+  pc.write(9, 15, "05-15-90", 0x8B);
+  pc.write(9, 29, "Dentist", 0x0B);
+  screen.flush(pc.view());
+  terminal.pump(0ms);
+  pc.damage = {};
+  for (int phase = 1; phase <= 2; ++phase) {
+    SCOPED_TRACE(testing::Message() << "phase " << phase);
+    const auto redraw = screen.nextRedraw();
+    ASSERT_TRUE(redraw.has_value());
+    std::this_thread::sleep_until(*redraw);
+    screen.flush(pc.view());
+    const std::string sent = terminal.pump(0ms);
+    EXPECT_TRUE(sent.find("05-15-90") != std::string::npos ||
+                sent.find("        ") != std::string::npos)
+        << sent;
+    EXPECT_EQ(sent.find("\x1b[K"), std::string::npos) << sent;
+    EXPECT_LT(sent.size(), 32U) << sent;
+  }
+}
+
 // A change elsewhere in a row with blinking cells, drawn at a new phase: the blinking cells still
 // turn with the phase.
 TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedElsewhere) {

@@ -1,0 +1,72 @@
+// The program on terminals far larger than its screen: what it keeps and what it writes stay those
+// of an 80x25 terminal. The output is read as bytes, with no emulator, which could not hold such a
+// terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/vemra_session.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pty_pair.h"
+
+namespace vemra::test_support {
+namespace {
+
+struct RunFigures {
+  std::size_t bytesToMenu = 0;
+  long peakKilobytes = 0;  // VmHWM at the menu
+};
+
+long peakResidentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+class EndToEndHugeTerminal : public VemraTest {
+ protected:
+  // Runs to the closing menu on a terminal of that size, then leaves by key 1.
+  RunFigures runOn(int rows, int columns) const {
+    PtyPair pty(rows, columns);
+    ProgramStart start;
+    start.program = VEMRA_BINARY;
+    start.workingDirectory = workspace.currentDirectory();
+    start.environment = launchEnvironment(options());
+    start.terminal = pty.programSide();
+    ChildProcess program(start);
+    pty.closeProgramSide();
+    std::string output;
+    const auto deadline = steady_clock::now() + 20s;
+    while (output.find(kMenuText) == std::string::npos && steady_clock::now() < deadline) {
+      pty.waitForOutput(100);
+      pty.readAvailable(output);
+    }
+    EXPECT_NE(output.find(kMenuText), std::string::npos) << "no menu on " << rows << "x" << columns;
+    RunFigures figures{output.size(), peakResidentKilobytes(program.pid())};
+    pty.send("1");
+    EXPECT_EQ(ProcessEnd::fromWaitStatus(program.waitForEnd()), ProcessEnd::exited(0));
+    return figures;
+  }
+};
+
+TEST_F(EndToEndHugeTerminal, KeepsAndWritesNoMoreThanOnAnOrdinaryTerminal) {
+  workspace.writeAppointments({"05-15-90,Dentist", "05-16-90,Meeting"});
+  // One row and one column more than the screen: the border is drawn as on any larger terminal.
+  const RunFigures ordinary = runOn(26, 81);
+  for (const auto& [rows, columns] : {std::pair{10000, 10000}, std::pair{65535, 65535}}) {
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
+    const RunFigures huge = runOn(rows, columns);
+    // The border beside and below the screen is erased, a row at a time and once below.
+    EXPECT_LT(huge.bytesToMenu, ordinary.bytesToMenu + 256);
+    EXPECT_LT(huge.peakKilobytes, ordinary.peakKilobytes + 1024);
+  }
+}
+
+}  // namespace
+}  // namespace vemra::test_support
