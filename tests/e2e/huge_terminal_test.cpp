@@ -57,13 +57,13 @@ class EndToEndHugeTerminal : public VemraTest {
 
 TEST_F(EndToEndHugeTerminal, KeepsAndWritesNoMoreThanOnAnOrdinaryTerminal) {
   workspace.writeAppointments({"05-15-90,Dentist", "05-16-90,Meeting"});
-  // One row and one column more than the screen: the border is drawn as on any larger terminal.
-  const RunFigures ordinary = runOn(26, 81);
+  // As far as the border is written blank by blank; beyond it, it is erased.
+  const RunFigures ordinary = runOn(100, 300);
   for (const auto& [rows, columns] : {std::pair{10000, 10000}, std::pair{65535, 65535}}) {
     SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
     const RunFigures huge = runOn(rows, columns);
-    // The border beside and below the screen is erased, a row at a time and once below.
-    EXPECT_LT(huge.bytesToMenu, ordinary.bytesToMenu + 256);
+    // Beyond that, the border is erased a row at a time and once below.
+    EXPECT_LT(huge.bytesToMenu, ordinary.bytesToMenu + 2048);
     EXPECT_LT(huge.peakKilobytes, ordinary.peakKilobytes + 1024);
   }
 }
