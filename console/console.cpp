@@ -61,7 +61,7 @@ platform::ScreenView Console::view(platform::CursorMark mark) const {
 }
 
 void Console::screenChanged() {
-  if (pacer_.due(ports_.clock.coarseNow())) {
+  if (pacer_.due([this] { return ports_.clock.coarseNow(); })) {
     ports_.screen.draw(view());
     framed();
   }

@@ -393,7 +393,10 @@ void Screen::damageRows(int firstRow, int lastRow) {
 // Rows 2 to 24 move up one, by turning the ring; row 25 lies outside the scrolling area.
 void Screen::scrollUp() {
   firstRow_ = firstRow_ + 1 < kLastScrollingRow ? firstRow_ + 1 : 0;
-  damageRows(1, kLastScrollingRow);
+  if (!scrollDamaged_) {
+    damageRows(1, kLastScrollingRow);
+    scrollDamaged_ = true;
+  }
   blankRows(kLastScrollingRow, kLastScrollingRow);
   ++scrollCount_;
 }

@@ -66,7 +66,10 @@ class Screen {
   std::uint64_t bellCount() const { return bellCount_; }
   // What was written, scrolled or cleared since clearDamage(), row by row in screen order.
   const platform::Damage& damage() const { return damage_; }
-  void clearDamage() { damage_ = {}; }
+  void clearDamage() {
+    damage_ = {};
+    scrollDamaged_ = false;
+  }
 
   // Rows 1 to 25 blank in the current attribute; cursor to row 1, column 1.
   void clearScreen();
@@ -139,6 +142,8 @@ class Screen {
   std::uint64_t scrollCount_ = 0;
   std::uint64_t bellCount_ = 0;
   platform::Damage damage_ = platform::kWholeScreen;
+  // Rows 1 to 24 are damaged whole since a scroll: a long listing scrolls once a record.
+  bool scrollDamaged_ = false;
 };
 
 }  // namespace vemra

@@ -55,25 +55,29 @@ class ChangeRecorder final : public platform::ScreenSink {
   std::string glyphsSeen;
 };
 
-// During a long pass a frame goes out at the first change, then at the first change a frame's
-// time after the last; a flush is a frame too, and the frame after it waits its time again.
+// During a long pass a frame goes out at the first change the pacer looks at the clock a frame's
+// time after the last frame: it looks at the first change after a frame, then at one in 16. A
+// flush is a frame too.
 TEST_F(ConsoleTest, APassDrawsAFrameAtMostOnceAFrameTime) {
   ChangeRecorder sink;
   Console paced{ConsolePorts{sink, machine.keys, machine.locks, machine.speaker, machine.clock,
                              machine.process, machine.files}};
-  const auto print = [&](const char* items) {
-    for (const char* item = items; *item != '\0'; ++item) {
-      paced.printItem(std::string(1, *item), PrintSeparator::Stay);
-      machine.clock.monotonic += FramePacer::kFrame / 4;
+  const auto print = [&](std::string_view items, std::chrono::nanoseconds step) {
+    for (const char item : items) {
+      paced.printItem(std::string(1, item), PrintSeparator::Stay);
+      machine.clock.monotonic += step;
     }
   };
-  print("abcdefghij");
-  EXPECT_EQ(sink.glyphsSeen, "aei");
+  const std::string_view items = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  static_assert(FramePacer::kChangesPerLook == 16);
+  print(items, std::chrono::nanoseconds(0));
+  EXPECT_EQ(sink.glyphsSeen, "a") << "the clock stood still";
   paced.pollKey();
-  print("klm");
-  EXPECT_EQ(sink.glyphsSeen, "aei") << "the flush was the last frame";
-  print("nopq");
-  EXPECT_EQ(sink.glyphsSeen, "aeio") << "o came a frame after the flush";
+  print(items.substr(0, 40), std::chrono::nanoseconds(FramePacer::kFrame) / 16);
+  EXPECT_EQ(sink.glyphsSeen, "aqH") << "a frame's time at the 17th change, and 17 after it";
+  paced.pollKey();
+  print(items, std::chrono::nanoseconds(FramePacer::kFrame) / 32);
+  EXPECT_EQ(sink.glyphsSeen, "aqHG") << "half a frame's time at the 17th change, one at the 33rd";
 }
 
 TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
