@@ -34,7 +34,7 @@ int answer(vemra::app::CommandLineRequest request) {
 }
 
 // What the machine could not be built without, a descriptor or memory: what was built of it has
-// been let go of again, the terminal put back, and one line says what ran out.
+// been released again, the terminal put back, and one line says what ran out.
 int reportFailedStart(std::string_view what) {
   std::signal(SIGPIPE, SIG_IGN);
   std::cerr << "vemra: " << vemra::platform::visibleText(what) << '\n';

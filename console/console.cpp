@@ -139,14 +139,14 @@ std::string Console::pollKey() {
     exitToSystem();
   }
   if (pollFoundNoKey_) {
-    tellTheWait();
+    startWait();
   }
-  platform::KeyEvent event = ports_.keys.next(quietSpan());
+  platform::KeyEvent event = ports_.keys.next(pollTimeout());
   firstReadingSinceWait_.reset();
   inputEnded_ = event.kind == platform::KeyEventKind::InputEnded;
   pollFoundNoKey_ = event.kind == platform::KeyEventKind::None;
   if (event.kind == platform::KeyEventKind::Key) {
-    waitTold_ = false;
+    waitStarted_ = false;
     return event.text;
   }
   return std::string();
@@ -154,9 +154,9 @@ std::string Console::pollKey() {
 
 // A loop that polls draws a turn after each poll: by its second poll the screen of the wait is
 // whole.
-void Console::tellTheWait() {
-  if (!waitTold_) {
-    waitTold_ = true;
+void Console::startWait() {
+  if (!waitStarted_) {
+    waitStarted_ = true;
     ports_.screen.waitsForKey(view());
   }
 }
@@ -164,7 +164,7 @@ void Console::tellTheWait() {
 // A poll may wait for a key as long as nothing it or a reading of the clock would return can
 // change: until the clock's texts change from what the run read since the last wait (at once when
 // they already have), a sounding tone ends, or the screen sink draws of its own accord.
-milliseconds Console::quietSpan() {
+milliseconds Console::pollTimeout() {
   const platform::LocalTime now = ports_.clock.now();
   const SteadyTime steadyNow = ports_.clock.monotonicNow();
   const ClockInstant change = nextClockTextChange(firstReadingSinceWait_.value_or(now));
@@ -217,7 +217,7 @@ class Console::LineReaderSide final : public LineReaderPorts {
   }
   // The line is one wait however many keys it takes, begun with the reader's first wait.
   platform::KeyEvent waitForKey() override {
-    console_.tellTheWait();
+    console_.startWait();
     return console_.waitForKey();
   }
 
@@ -227,7 +227,7 @@ class Console::LineReaderSide final : public LineReaderPorts {
 
 std::string Console::readLine() {
   // A wait of its own, whatever the polls before it waited for.
-  waitTold_ = false;
+  waitStarted_ = false;
   pollFoundNoKey_ = false;
   LineReaderSide lineReaderSide(*this);
   std::optional<std::string> line = vemra::readLine(screen_, lineReaderSide);

@@ -101,8 +101,8 @@ class Console {
   void ringBellsOfTheScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
   void ringBell();
   platform::KeyEvent waitForKey();
-  void tellTheWait();
-  std::chrono::milliseconds quietSpan();
+  void startWait();
+  std::chrono::milliseconds pollTimeout();
   platform::LocalTime readClock();
   void discardWaitingKeys();
   void closeFilesBeforeLeaving();
@@ -128,9 +128,9 @@ class Console {
   bool inputEnded_ = false;
   // The last poll found no key: a poll now is the wait's next.
   bool pollFoundNoKey_ = false;
-  // The screen sink has been told of the wait under way, which a key ends.
-  bool waitTold_ = false;
-  // The cursor mark the line reader last showed, kept when the screen is shown again meanwhile.
+  // The screen sink knows of the wait under way, which a key ends.
+  bool waitStarted_ = false;
+  // The cursor mark the line reader last showed, still shown when the screen is shown again meanwhile.
   platform::CursorMark lineCursorMark_ = platform::CursorMark::Hidden;
 };
 

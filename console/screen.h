@@ -2,7 +2,7 @@
 // cursor and its pending wrap in column 81, zones, tab columns, line ends and scrolling of rows
 // 1 to 24, and the colour state that gives every written cell its attribute.
 //
-// Rows 1 to 24 are kept as a ring: scrolling moves the index of the first row and blanks one row,
+// Rows 1 to 24 are stored as a ring: scrolling moves the index of the first row and blanks one row,
 // so a long listing costs no copying of cells.
 #pragma once
 

@@ -38,7 +38,7 @@ std::vector<std::string> copiesOf(std::span<const char* const> arguments) {
 
 }  // namespace
 
-void LinuxMachineRelease::letGo() {
+void LinuxMachineRelease::release() {
   speaker_.close();
   // Piped keys used up, say from a login script: the screen stays for a glance at the day, and
   // what the shell writes next goes below it.
@@ -67,9 +67,9 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
             }),
       speaker_(kDescriptorsAfterTheSound),                   // the tones, beside the screen's bell
       files_(Drive::fromEnvironment()),                      // the drive's files, for reading
-      release_(speaker_, screen_, keys_, session_, files_),  // let go of before leaving
+      release_(speaker_, screen_, keys_, session_, files_),  // released before leaving
       process_(copiesOf(argumentsAfterName(argc, argv)), release_) {
-  screen_.keepLeavingBytesIn(session_);
+  screen_.holdExitBytesIn(session_);
   // The settings kept for the return from a stop are those the keyboard reader runs with.
   session_.applyRawInput();
 }

@@ -29,7 +29,7 @@ class LinuxMachineRelease final : public MachineRelease {
                       TerminalSession& session, const LinuxFiles& files)
       : speaker_(speaker), screen_(screen), keys_(keys), session_(session), files_(files) {}
 
-  void letGo() override;
+  void release() override;
   bool saidWhy() const override { return files_.leavingNote().has_value(); }
 
  private:

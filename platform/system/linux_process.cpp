@@ -196,7 +196,7 @@ std::filesystem::path LinuxProcess::locateProgram(std::string_view name) {
 void LinuxProcess::leave() {
   if (!left_) {
     left_ = true;
-    release_.letGo();
+    release_.release();
   }
 }
 

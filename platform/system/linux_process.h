@@ -11,19 +11,19 @@
 
 namespace vemra::platform {
 
-// What the process lets go of before it is left: the terminal put back, sounds silenced.
+// What the process releases before it is left: the terminal put back, sounds silenced.
 class MachineRelease {
  public:
   virtual ~MachineRelease() = default;
-  virtual void letGo() = 0;
-  // Whether letting go wrote a line that says why the run failed.
+  virtual void release() = 0;
+  // Whether releasing wrote a line that says why the run failed.
   virtual bool saidWhy() const = 0;
 };
 
 class LinuxProcess final : public ProcessControl {
  public:
   // `arguments` are this program's command-line arguments after its name; a started program gets
-  // them too. `release` lets go once, before the process is left in any way.
+  // them too. `release` runs once, before the process is left in any way.
   LinuxProcess(std::vector<std::string> arguments, MachineRelease& release);
 
   // Looks in the current directory only, without regard to case; a name ending ".exe" also
@@ -58,7 +58,7 @@ class LinuxProcess final : public ProcessControl {
 std::string programNotStartedNote(std::string_view name, const std::filesystem::path& folder,
                                   int error);
 
-// The lines written when starting a program failed after this program had let go of the machine.
+// The lines written when starting a program failed after this program had released the machine.
 std::string_view execFailureLines(int error);
 
 }  // namespace vemra::platform

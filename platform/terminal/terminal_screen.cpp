@@ -124,16 +124,16 @@ void TerminalScreen::flush(const ScreenView& view) {
   ringBellAsked();
 }
 
-// A signal's handler comes after the frame's write, once the leaving bytes fit what it drew.
+// A signal's handler comes after the frame's write, once the exit bytes fit what it drew.
 void TerminalScreen::render() {
   if (!writer_->framePending()) {
     return;
   }
   const SignalsHeldForDrawing signalsWait;
   writer_->sendFrame();
-  if (leavingBytesHolder_ && writer_->leavingBytesMade() != leavingBytesMadeWhenHeld_) {
-    leavingBytesMadeWhenHeld_ = writer_->leavingBytesMade();
-    holdLeavingBytes(writer_->leavingBytes());
+  if (exitBytesHolder_ && writer_->exitBytesMade() != exitBytesMadeWhenHeld_) {
+    exitBytesMadeWhenHeld_ = writer_->exitBytesMade();
+    holdExitBytes(writer_->exitBytes());
   }
 }
 
@@ -164,8 +164,7 @@ bool TerminalScreen::showsNotice() const {
   return writer_ && !released_ && writer_->noticeShown();
 }
 
-std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw()
-    const {
+std::optional<TerminalScreen::SteadyClock::time_point> TerminalScreen::nextRedraw() const {
   return writer_ && !released_ ? writer_->nextBlinkAt() : std::nullopt;
 }
 
@@ -198,8 +197,8 @@ void TerminalScreen::releaseWith(const ScreenView* last, Ending ending) {
   }
   released_ = true;
   if (writer_) {
-    if (leavingBytesHolder_) {
-      holdLeavingBytes(writer_->resettingBytes());
+    if (exitBytesHolder_) {
+      holdExitBytes(writer_->resetBytes());
     }
     writer_->finish(last, ending);
     writer_.reset();
@@ -221,21 +220,21 @@ int TerminalScreen::terminalFd() const {
   return writer_ ? writer_->fd() : -1;
 }
 
-std::string TerminalScreen::leavingBytes() const {
-  return writer_ ? writer_->leavingBytes() : std::string();
+std::string TerminalScreen::exitBytes() const {
+  return writer_ ? writer_->exitBytes() : std::string();
 }
 
-void TerminalScreen::keepLeavingBytesIn(LeavingBytesHolder& holder) {
-  leavingBytesHolder_ = &holder;
-  leavingBytesHeld_ = leavingBytes();
-  leavingBytesMadeWhenHeld_ = writer_ ? writer_->leavingBytesMade() : 0;
-  holder.setLeavingBytes(leavingBytesHeld_, terminalFd());
+void TerminalScreen::holdExitBytesIn(ExitBytesHolder& holder) {
+  exitBytesHolder_ = &holder;
+  exitBytesHeld_ = exitBytes();
+  exitBytesMadeWhenHeld_ = writer_ ? writer_->exitBytesMade() : 0;
+  holder.setExitBytes(exitBytesHeld_, terminalFd());
 }
 
-void TerminalScreen::holdLeavingBytes(const std::string& bytes) {
-  if (bytes != leavingBytesHeld_) {
-    leavingBytesHeld_ = bytes;
-    leavingBytesHolder_->setLeavingBytes(leavingBytesHeld_, terminalFd());
+void TerminalScreen::holdExitBytes(const std::string& bytes) {
+  if (bytes != exitBytesHeld_) {
+    exitBytesHeld_ = bytes;
+    exitBytesHolder_->setExitBytes(exitBytesHeld_, terminalFd());
   }
 }
 

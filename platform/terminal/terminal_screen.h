@@ -21,14 +21,14 @@ namespace vemra::platform {
 // (terminal_colours.h); what lies beyond it takes the border colour. A terminal of 24 rows shows
 // rows 1 to 24 while row 25 shows nothing, as in every screen the run draws. A smaller terminal
 // shows a notice instead until it grows, saying what size is needed and that Ctrl-C leaves
-// (portable/size_notice.h). Only changed cells are sent, a frame in one write. The terminal's alternate screen is never used, so what the screen shows stays on
-// the terminal after the program.
+// (portable/size_notice.h). Only changed cells are sent, a frame in one write. The terminal's
+// alternate screen is never used, so what the screen shows stays on the terminal after the program.
 //
 // With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is
 // set: bright colours show as bold. Blinking cells blink by the terminal's own blink attribute,
 // or, where portable/blink_mode.h chooses it (no blink in the terminfo, a terminal known not to
 // blink, VEMRA_BLINK=soft), the program blinks them itself: in their colours, then as blanks in
-// their background colour, each for kBlinkPhase; however the program lets go of the terminal,
+// their background colour, each for kBlinkPhase; however the program releases the terminal,
 // signals included, it leaves them in their colours.
 //
 // The text report is the last screen that had anything on it, as text lines in the locale's
@@ -90,17 +90,17 @@ class TerminalScreen final : public ScreenSink {
   // The bytes for an abrupt end, written by a signal's handler: while the program shows blinking
   // cells as blanks, what draws them in their colours first; then what resets the terminal's
   // attributes, shows its cursor and puts it on a new line below the screen.
-  std::string leavingBytes() const;
-  // Gives `holder` the leaving bytes and the terminal they go to now, and again whenever they
+  std::string exitBytes() const;
+  // Gives `holder` the exit bytes and the terminal they go to now, and again whenever they
   // change, until the release.
-  void keepLeavingBytesIn(LeavingBytesHolder& holder);
+  void holdExitBytesIn(ExitBytesHolder& holder);
 
  private:
   void render();
   void releaseWith(const ScreenView* last, Ending ending);
   void ringBellAsked();
   void reportTo(int fd);
-  void holdLeavingBytes(const std::string& bytes);
+  void holdExitBytes(const std::string& bytes);
 
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
   std::string note_;   // one line for standard error at the end: why the terminal is not used
@@ -111,9 +111,9 @@ class TerminalScreen final : public ScreenSink {
   bool reportsEachWait_ = false;
   bool reportedAtWait_ = false;
   bool released_ = false;
-  LeavingBytesHolder* leavingBytesHolder_ = nullptr;
-  std::string leavingBytesHeld_;
-  std::uint64_t leavingBytesMadeWhenHeld_ = 0;  // the writer's count when they were held
+  ExitBytesHolder* exitBytesHolder_ = nullptr;
+  std::string exitBytesHeld_;
+  std::uint64_t exitBytesMadeWhenHeld_ = 0;  // the writer's count when they were held
 };
 
 }  // namespace vemra::platform

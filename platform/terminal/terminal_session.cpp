@@ -27,7 +27,7 @@ struct SessionState {
   int terminalFd = -1;  // standard input, or standard output when only that is a terminal
   termios originalSettings{};
   termios runningSettings{};  // what the program runs with, put back when it continues
-  std::array<char, LeavingBytesHolder::kCapacity> leavingBytes{};
+  std::array<char, ExitBytesHolder::kCapacity> exitBytes{};
   std::size_t leavingLength = 0;
   int leavingFd = -1;
   std::array<struct sigaction, kEndingSignals.size()> originalEnding{};
@@ -64,14 +64,14 @@ SessionState& state() {
 }
 
 // How long a handler waits for a terminal that takes no output (one never read, or whose output
-// is stopped) before it gives up its leaving bytes: the signal must still end the process.
+// is stopped) before it gives up its exit bytes: the signal must still end the process.
 constexpr int kLeavingWriteLimit_ms = 250;
 
-// While a drawing is under way, an ending signal is taken when it is over (the leaving bytes fit
-// what the terminal shows only then), and the signal is kept here till then.
+// While a drawing is under way, an ending signal is taken when it is over (the exit bytes fit
+// what the terminal shows only then), and the signal is held here till then.
 volatile std::sig_atomic_t drawingUnderWay = 0;
 volatile std::sig_atomic_t endingSignalDuringDrawing = 0;
-// The flags of the leaving bytes' descriptor from before a handler made it non-blocking; -1 when
+// The flags of the exit bytes' descriptor from before a handler made it non-blocking; -1 when
 // it is as it was. The descriptor can share its flags with the shell's.
 volatile std::sig_atomic_t flagsBeforeNonBlocking = -1;
 
@@ -103,7 +103,7 @@ int millisecondsSince(const timespec& start) {
 // Async-signal-safe: fcntl(), write(), poll() and clock_gettime() only. The bytes may take more
 // than one write. They are written without blocking, waiting for room up to
 // kLeavingWriteLimit_ms in all, and the descriptor's flags are put back after.
-void writeLeavingBytes(const SessionState& session) {
+void writeExitBytes(const SessionState& session) {
   const int fd = session.leavingFd;
   if (fd < 0) {
     return;
@@ -113,8 +113,7 @@ void writeLeavingBytes(const SessionState& session) {
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   std::size_t at = 0;
   while (at < session.leavingLength) {
-    const ssize_t written =
-        ::write(fd, session.leavingBytes.data() + at, session.leavingLength - at);
+    const ssize_t written = ::write(fd, session.exitBytes.data() + at, session.leavingLength - at);
     if (written > 0) {
       at += static_cast<std::size_t>(written);
       continue;
@@ -147,18 +146,18 @@ void retakeTerminal(const SessionState& session) {
   wakeWaiters();
 }
 
-// Async-signal-safe: what writeLeavingBytes() calls, tcsetattr() and raise() only. SA_RESETHAND
+// Async-signal-safe: what writeExitBytes() calls, tcsetattr() and raise() only. SA_RESETHAND
 // has already put the default action back, so the raised signal ends the process.
 void endBySignal(int signal) {
   const SessionState& session = state();
-  writeLeavingBytes(session);
+  writeExitBytes(session);
   if (session.terminalFd >= 0) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
   }
   ::raise(signal);
 }
 
-// During a drawing the signal is kept for its end, and the drawing's writes stop waiting for the
+// During a drawing the signal is held for its end, and the drawing's writes stop waiting for the
 // terminal, so that one that takes nothing holds back neither the drawing nor the end. An abort
 // is the program's own and does not come back: it ends at once.
 extern "C" void endOnSignal(int signal) {
@@ -179,7 +178,7 @@ extern "C" void stopOnSignal(int) {
   const int savedErrno = errno;
   const SessionState& session = state();
   if (session.terminalFd >= 0 && ownsTerminal(session.terminalFd)) {
-    writeLeavingBytes(session);
+    writeExitBytes(session);
     ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
   }
   struct sigaction stopping {};
@@ -222,7 +221,7 @@ termios rawFrom(termios settings) {
   return settings;
 }
 
-// The terminal whose settings are kept: the keyboard's, or the screen's when keys come from a
+// The terminal whose settings are saved: the keyboard's, or the screen's when keys come from a
 // file, since a screen library changes the settings of the terminal it draws on.
 int terminalDescriptor() {
   if (::isatty(STDIN_FILENO) == 1) {
@@ -282,12 +281,12 @@ void TerminalSession::applyRawInput() {
   }
 }
 
-void TerminalSession::setLeavingBytes(std::string_view bytes, int fd) {
+void TerminalSession::setExitBytes(std::string_view bytes, int fd) {
   BlockedSignals blocked;
   SessionState& session = state();
   session.leavingFd = fd;
   session.leavingLength = std::min(bytes.size(), kCapacity);
-  std::memcpy(session.leavingBytes.data(), bytes.data(), session.leavingLength);
+  std::memcpy(session.exitBytes.data(), bytes.data(), session.leavingLength);
 }
 
 void TerminalSession::restore() {

@@ -27,7 +27,7 @@ class BlockedSignals {
 };
 
 // While the object lives, the screen is drawn: every signal waits, and one that ends the program
-// is taken when the object goes, once the leaving bytes fit what was drawn. Such a signal also
+// is taken when the object goes, once the exit bytes fit what was drawn. Such a signal also
 // makes the rest of the drawing's writes fail rather than wait, so that a terminal that takes
 // nothing cannot hold the end back. Only for the thread that draws.
 class SignalsHeldForDrawing {
@@ -43,16 +43,16 @@ class SignalsHeldForDrawing {
 
 // Keeps the bytes that a signal's handler writes to the terminal when the signal ends or stops
 // the process. They change while the program runs, as what the terminal shows changes.
-class LeavingBytesHolder {
+class ExitBytesHolder {
  public:
-  // The most bytes kept; longer texts are cut.
+  // The most bytes held; longer texts are cut.
   static constexpr std::size_t kCapacity = 16384;
 
   // `bytes` go to `fd`, the terminal the screen is drawn on.
-  virtual void setLeavingBytes(std::string_view bytes, int fd) = 0;
+  virtual void setExitBytes(std::string_view bytes, int fd) = 0;
 
  protected:
-  ~LeavingBytesHolder() = default;
+  ~ExitBytesHolder() = default;
 };
 
 // While a session lives, standard input (when it is a terminal) is in raw mode: no echo, no line
@@ -63,8 +63,8 @@ class LeavingBytesHolder {
 // SIGWINCH and SIGCONT are noted for the renderer; SIGPIPE is ignored.
 //
 // Only one session may exist at a time: signal handlers can only reach process-wide state, so the
-// saved terminal settings and the leaving bytes live in one static record.
-class TerminalSession final : public LeavingBytesHolder {
+// saved terminal settings and the exit bytes live in one static record.
+class TerminalSession final : public ExitBytesHolder {
  public:
   TerminalSession();
   ~TerminalSession();
@@ -72,13 +72,13 @@ class TerminalSession final : public LeavingBytesHolder {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Puts standard input into raw mode again, over settings that a screen library changed since,
-  // and keeps the terminal's settings as they are then, for the return from a stop.
+  // and saves the terminal's settings as they are then, for the return from a stop.
   void applyRawInput();
 
   // The bytes written to `fd`, the terminal the screen is drawn on, when a signal ends or stops
   // the process: what resets the terminal's attributes and shows its cursor again. Longer texts
   // than kCapacity are cut.
-  void setLeavingBytes(std::string_view bytes, int fd) override;
+  void setExitBytes(std::string_view bytes, int fd) override;
 
   // Puts the terminal's settings (standard input's, or standard output's when only that is a
   // terminal) and the signal dispositions back as they were. Safe to call more than once.

@@ -85,8 +85,8 @@ TerminalWriter::TerminalWriter(int fd, std::unique_ptr<TerminalDescription> desc
   // The line-drawing set only where the terminal can be switched to it.
   const TerminalStrings& strings = description_->strings();
   makeGlyphBytes(TerminalGlyphs(strings.enterLineDrawing.empty() ? "" : strings.lineDrawingSet));
-  resettingBytes_ = composeResettingBytes();
-  composeLeavingBytes();
+  resetBytes_ = composeResetBytes();
+  composeExitBytes();
 }
 
 TerminalWriter::~TerminalWriter() {
@@ -184,7 +184,7 @@ void TerminalWriter::compose(const ScreenView& view) {
     leaveBelowRow(shownRows() - 1);
   } else {
     composeNotice(rowsNeeded);
-    keepDamage(view);
+    copyDamage(view);
   }
 }
 
@@ -194,7 +194,7 @@ void TerminalWriter::sendFrame() {
   std::string blinkOnBytes = blanksShown ? bytesShowingBlinkOn() : std::string();
   if (blinkOnBytes != blinkOnBytes_) {
     blinkOnBytes_ = std::move(blinkOnBytes);
-    composeLeavingBytes();
+    composeExitBytes();
   }
 }
 
@@ -217,7 +217,7 @@ void TerminalWriter::forgetShown() {
 
 void TerminalWriter::finish(const ScreenView* last, ScreenEnding ending) {
   blinkOnBytes_.clear();
-  composeLeavingBytes();
+  composeExitBytes();
   if (!last && !drawn_) {
     return;
   }
@@ -274,8 +274,8 @@ void TerminalWriter::composeNotice(int rowsNeeded) {
   known_ = false;
 }
 
-// While the notice stands, the screen it hides is kept for the drawing after it.
-void TerminalWriter::keepDamage(const ScreenView& view) {
+// While the notice stands, the damage of the screen it hides is copied for the drawing after it.
+void TerminalWriter::copyDamage(const ScreenView& view) {
   for (int row = 0; row < kScreenRows; ++row) {
     copySpan(row, view.row(row), view.damage[static_cast<std::size_t>(row)]);
   }
@@ -456,7 +456,7 @@ void TerminalWriter::composeEnding(const ScreenView& last, ScreenEnding ending) 
   if (!fits(rowsNeeded)) {
     composeNotice(rowsNeeded);
     pen_.reset(out_);
-    pen_.moveTo(out_, leavingRow_, 0);
+    pen_.moveTo(out_, exitRow_, 0);
     out_ += "\r\n";
     pen_.loseCursor();
     return;
@@ -483,7 +483,7 @@ void TerminalWriter::composeCursorReset() {
 }
 
 // Also the reset of the cursor's shape, for a signal while a line is read with an underline.
-std::string TerminalWriter::composeResettingBytes() const {
+std::string TerminalWriter::composeResetBytes() const {
   const TerminalStrings& strings = description_->strings();
   std::string bytes;
   description_->append(bytes, strings.resetAttributes);
@@ -494,22 +494,22 @@ std::string TerminalWriter::composeResettingBytes() const {
   description_->append(bytes, strings.resetCursorShape);
   description_->append(bytes, strings.resetCursorColour);
   description_->append(bytes, strings.normalCursor);
-  description_->appendMove(bytes, leavingRow_, 0);
+  description_->appendMove(bytes, exitRow_, 0);
   return bytes + "\r\n";
 }
 
 void TerminalWriter::leaveBelowRow(int row) {
-  if (row != leavingRow_) {
-    leavingRow_ = row;
-    resettingBytes_ = composeResettingBytes();
-    composeLeavingBytes();
+  if (row != exitRow_) {
+    exitRow_ = row;
+    resetBytes_ = composeResetBytes();
+    composeExitBytes();
   }
 }
 
-void TerminalWriter::composeLeavingBytes() {
-  const bool fits = blinkOnBytes_.size() + resettingBytes_.size() <= LeavingBytesHolder::kCapacity;
-  leavingBytes_ = fits ? blinkOnBytes_ + resettingBytes_ : resettingBytes_;
-  ++leavingBytesMade_;
+void TerminalWriter::composeExitBytes() {
+  const bool fits = blinkOnBytes_.size() + resetBytes_.size() <= ExitBytesHolder::kCapacity;
+  exitBytes_ = fits ? blinkOnBytes_ + resetBytes_ : resetBytes_;
+  ++exitBytesMade_;
 }
 
 // From whatever the terminal's cursor and attributes are when they are sent.

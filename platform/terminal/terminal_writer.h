@@ -1,9 +1,10 @@
 // The one writer of the PC screen to a terminal, over its terminfo description. It keeps the only
-// copy of what the terminal shows: the 80x25 cells last drawn, and the border colour around them. Each frame compares the screen's damage with that copy and
-// sends what differs (a cursor move, the attributes that differ, the characters) in one buffer and
-// one write, so that neither memory nor output grows with the terminal's size. It never enters the
-// alternate screen and never sets a scroll region, so that what it drew stays on the terminal after
-// the program and the whole terminal scrolls again.
+// copy of what the terminal shows: the 80x25 cells last drawn, and the border colour around them.
+// Each frame compares the screen's damage with that copy and sends what differs (a cursor move, the
+// attributes that differ, the characters) in one buffer and one write, so that neither memory nor
+// output grows with the terminal's size. It never enters the alternate screen and never sets a
+// scroll region, so that what it drew stays on the terminal after the program and the whole
+// terminal scrolls again.
 #pragma once
 
 #include <algorithm>
@@ -40,7 +41,7 @@ struct ScreenState {
   }
 };
 
-// Where the cursor is left when the program lets go of the terminal.
+// Where the cursor is left when the program releases the terminal.
 enum class ScreenEnding {
   CursorStays,        // where the screen puts it
   CursorBelowScreen,  // at the start of the line below the last row with anything on it
@@ -80,7 +81,7 @@ class TerminalWriter {
   // The frame in one write.
   void sendFrame();
   // The terminal was used by others: nothing it shows is known, and its cursor is visible, as the
-  // leaving bytes left it.
+  // exit bytes left it.
   void forgetShown();
   // Leaves the terminal with the cursor shown, the attributes, colours and the cursor's shape and
   // colour reset. A screen with nothing on it is erased in the terminal's own colours and the
@@ -94,13 +95,13 @@ class TerminalWriter {
   void ringBellAsked();
 
   // For an abrupt end: the blinking cells shown in their colours (while the program shows them
-  // as blanks), then the resetting bytes.
-  const std::string& leavingBytes() const { return leavingBytes_; }
-  // How many times the leaving bytes were made: they change only with what blinks.
-  std::uint64_t leavingBytesMade() const { return leavingBytesMade_; }
+  // as blanks), then the reset bytes.
+  const std::string& exitBytes() const { return exitBytes_; }
+  // How many times the exit bytes were made: they change only with what blinks.
+  std::uint64_t exitBytesMade() const { return exitBytesMade_; }
   // The attributes and the cursor reset, the cursor shown and put on a new line below the screen,
   // or below the notice while that stands.
-  const std::string& resettingBytes() const { return resettingBytes_; }
+  const std::string& resetBytes() const { return resetBytes_; }
 
  private:
   // A cell as the terminal shows it: a code page 437 glyph in a style.
@@ -124,15 +125,15 @@ class TerminalWriter {
   // What the terminal shows at a cell of the screen.
   ShownCell shownAt(int row, int column) const;
   void makeGlyphBytes(const TerminalGlyphs& glyphs);
-  std::string composeResettingBytes() const;
+  std::string composeResetBytes() const;
   void leaveBelowRow(int row);
-  void composeLeavingBytes();
+  void composeExitBytes();
   std::string bytesShowingBlinkOn() const;
 
   void adoptTerminalSize();
   void clearTerminal();
   void composeNotice(int rowsNeeded);
-  void keepDamage(const ScreenView& view);
+  void copyDamage(const ScreenView& view);
   void copySpan(int row, const CellRow& cells, ColumnSpan span);
   ScreenView lastDrawn(const ScreenRows& rows) const;
   void composeScreen(const ScreenView& view, bool blinkOn);
@@ -172,14 +173,14 @@ class TerminalWriter {
   bool noticeShown_ = false;
   int noticeRowsNeeded_ = 0;  // the rows the notice shown asks for
   int noticeLines_ = 0;
-  int leavingRow_ = kScreenRows - 1;  // the row the resetting bytes end below (from 0)
+  int exitRow_ = kScreenRows - 1;  // the row the reset bytes end below (from 0)
   bool blinkOnShown_ = true;
   std::uint32_t blinkingRows_ = 0;  // where the program blinks: a bit for each shown row that does
   std::string out_;                 // the bytes of one frame
   std::string blinkOnBytes_;        // while blinking cells show as blanks: what draws them
-  std::string resettingBytes_;
-  std::string leavingBytes_;
-  std::uint64_t leavingBytesMade_ = 0;
+  std::string resetBytes_;
+  std::string exitBytes_;
+  std::uint64_t exitBytesMade_ = 0;
 };
 
 }  // namespace vemra::platform

@@ -64,10 +64,10 @@ class LinuxProcessTest : public ::testing::Test {
     return text.str();
   }
 
-  // Notes each letting go in left.txt of the current directory, where a test reads it after the
+  // Notes each release in left.txt of the current directory, where a test reads it after the
   // process it ran in has ended.
   struct NotedRelease final : MachineRelease {
-    void letGo() override { std::ofstream("left.txt", std::ios::app) << "left;"; }
+    void release() override { std::ofstream("left.txt", std::ios::app) << "left;"; }
     bool saidWhy() const override { return said; }
     bool said = false;
   };
@@ -224,8 +224,7 @@ TEST(ProgramNotStartedNote, ShowsTheControlBytesOfTheFolderAndTheName) {
             "cannot start ml.exe or ml in /tmp/\\x9b2J: Permission denied");
 }
 
-
-// The note of a failed look-up is written at the end, after the terminal is let go of.
+// The note of a failed look-up is written at the end, after the terminal is released.
 TEST_F(LinuxProcessTest, AProgramNotFoundIsNamedOnStandardErrorAtTheEnd) {
   file("ml.exe", "text", fs::perms::owner_read);
   EXPECT_EQ(locateError("vemra.exe"), ENOENT);

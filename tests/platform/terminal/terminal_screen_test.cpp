@@ -568,7 +568,7 @@ TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
   screen.flush(pc.view());
   terminal.pump();
   // A shell used the terminal while the program was stopped.
-  const std::string shell = screen.leavingBytes() + "\x1b[2J\x1b[Hshell$ fg";
+  const std::string shell = screen.exitBytes() + "\x1b[2J\x1b[Hshell$ fg";
   ::write(terminal.programSide(), shell.data(), shell.size());
   terminal.pump();
   ASSERT_TRUE(terminal.screen().cursorVisible());
@@ -748,7 +748,7 @@ TEST_F(TerminalScreenTest, BellsRingOnceAFrame) {
 
 // What a shell writes after them starts on a new line below what the terminal shows: the screen,
 // the rows of it that a terminal of 24 rows shows (which scroll up one), or the notice.
-TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
+TEST_F(TerminalScreenTest, TheExitBytesResetTheTerminal) {
   struct Case {
     int rows;
     int columns;
@@ -770,7 +770,7 @@ TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
     pc.write(2, 1, "blinking", 0x9E);
     screen.flush(pc.view());
     terminal.pump();
-    const std::string leaving = screen.leavingBytes() + "after";
+    const std::string leaving = screen.exitBytes() + "after";
     ::write(terminal.programSide(), leaving.data(), leaving.size());
     terminal.pump();
     EXPECT_TRUE(terminal.screen().cursorVisible());
@@ -784,19 +784,19 @@ TEST_F(TerminalScreenTest, TheLeavingBytesResetTheTerminal) {
   }
 }
 
-struct HeldLeavingBytes final : LeavingBytesHolder {
-  void setLeavingBytes(std::string_view given, int) override { bytes = given; }
+struct HeldExitBytes final : ExitBytesHolder {
+  void setExitBytes(std::string_view given, int) override { bytes = given; }
   std::string bytes;
 };
 
 // Where the program blinks, a signal may end it while the blinking cells show as blanks: the
-// leaving bytes draw them in their colours first. Drawing on meanwhile keeps to what the terminal
+// exit bytes draw them in their colours first. Drawing on meanwhile keeps to what the terminal
 // shows, and the release hands back bytes that only reset the terminal.
-TEST_F(TerminalScreenTest, SoftBlinkLeavingBytesShowTheBlinkingCellsInTheirColours) {
+TEST_F(TerminalScreenTest, SoftBlinkExitBytesShowTheBlinkingCellsInTheirColours) {
   ::setenv("VEMRA_BLINK", "soft", 1);
   auto [terminal, screen] = drawnOn(30, 80);
-  HeldLeavingBytes held;
-  screen.keepLeavingBytesIn(held);
+  HeldExitBytes held;
+  screen.holdExitBytesIn(held);
   const std::string resetting = held.bytes;
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
@@ -818,7 +818,7 @@ TEST_F(TerminalScreenTest, SoftBlinkLeavingBytesShowTheBlinkingCellsInTheirColou
   EXPECT_EQ(terminal.screen().text(12, 15, 8), U"        ");
   EXPECT_NE(held.bytes, resetting);
   EXPECT_TRUE(held.bytes.ends_with(resetting));
-  EXPECT_EQ(held.bytes, screen.leavingBytes());
+  EXPECT_EQ(held.bytes, screen.exitBytes());
 
   pc.write(20, 40, "changed", 0x0E);
   screen.flush(pc.view());

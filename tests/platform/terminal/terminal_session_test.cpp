@@ -57,7 +57,7 @@ class SessionChild {
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
       TerminalSession session;
-      session.setLeavingBytes("LEAVING", STDOUT_FILENO);
+      session.setExitBytes("LEAVING", STDOUT_FILENO);
       afterStart(session);
       const std::string ready = "READY";
       [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, ready.data(), ready.size());
@@ -219,7 +219,7 @@ TEST(TerminalSession, RestorePutsTheTerminalAndTheSignalsBack) {
   });
   ASSERT_NE(child.readUntil("READY").find("READY"), std::string::npos);
   EXPECT_EQ(child.settings().c_lflag, child.original().c_lflag);
-  // SIGTERM has its default action again: no leaving bytes are written.
+  // SIGTERM has its default action again: no exit bytes are written.
   EXPECT_EQ(child.endBy(SIGTERM), SIGTERM);
   EXPECT_EQ(child.readUntil("LEAVING", 100), "");
 }
