@@ -13,7 +13,7 @@ namespace {
 using test_support::ScreenCell;
 using test_support::toUtf8;
 
-using LeavingBytesTest = ScreenOnTerminalTest;
+using ExitBytesTest = ScreenOnTerminalTest;
 
 ::testing::AssertionResult isPlain(const ScreenCell& cell) {
   if (cell.bold || cell.blink || cell.reverse || !cell.defaultForeground ||
@@ -29,7 +29,7 @@ using LeavingBytesTest = ScreenOnTerminalTest;
 
 // The frame before the signal ends on a blinking light cyan date: on 8 colours bold and blink
 // are in force, on 16 blink and the colours.
-TEST_F(LeavingBytesTest, AfterTheSignalsBytesTheShellsTextIsPlain) {
+TEST_F(ExitBytesTest, AfterTheSignalsBytesTheShellsTextIsPlain) {
   for (const char* terminalType : {"xterm", "xterm-256color"}) {
     SCOPED_TRACE(terminalType);
     ::setenv("TERM", terminalType, 1);
@@ -42,7 +42,7 @@ TEST_F(LeavingBytesTest, AfterTheSignalsBytesTheShellsTextIsPlain) {
     terminal.pump();
     ASSERT_TRUE(terminal.screen().cell(9, 15).blink);
 
-    writeAsTheShell(screen.leavingBytes() + "shell$");
+    writeAsTheShell(screen.exitBytes() + "shell$");
     EXPECT_EQ(terminal.screen().textAt(26, 1, 6), "shell$");
     EXPECT_TRUE(isPlain(terminal.screen().cell(26, 1)));
   }
@@ -50,7 +50,7 @@ TEST_F(LeavingBytesTest, AfterTheSignalsBytesTheShellsTextIsPlain) {
 
 // Where resetting the attributes leaves the colours as they are, the colours are reset by their
 // own string: at the release as after a signal.
-TEST_F(LeavingBytesTest, WhereTheAttributesResetKeepsTheColoursTheyAreResetToo) {
+TEST_F(ExitBytesTest, WhereTheAttributesResetKeepsTheColoursTheyAreResetToo) {
   describeAs("vemra-keeps-colours",
              "vemra-keeps-colours|xterm-256color whose sgr0 leaves the colours,\n"
              "\tsgr0=\\E[22;25;27m,\n"
@@ -65,8 +65,7 @@ TEST_F(LeavingBytesTest, WhereTheAttributesResetKeepsTheColoursTheyAreResetToo) 
          screen.release(pc.view());
          return std::string();
        }},
-      {"a signal",
-       [](TerminalScreen& screen, const ScreenToShow&) { return screen.leavingBytes(); }},
+      {"a signal", [](TerminalScreen& screen, const ScreenToShow&) { return screen.exitBytes(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
