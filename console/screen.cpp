@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
-#include "console/byte_runs.h"
 #include "console/failure.h"
 #include "console/number_text.h"
 
@@ -77,18 +79,25 @@ constexpr bool actsAsControl(char c) {
   return byte < 32 && ((kControlCodes >> byte) & 1U) != 0;
 }
 
-// Cells are two bytes, glyph then attribute, so that runs of them are written as pairs of bytes,
-// many at a time.
-static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, glyph) == 0 &&
-              offsetof(platform::Cell, attribute) == 1);
-
-[[gnu::always_inline]] inline void copyGlyphs(platform::Cell* cells, const char* glyphs, int count,
-                                              std::uint8_t attribute) {
-  spreadIntoPairs(reinterpret_cast<unsigned char*>(cells), glyphs, count, attribute);
+void copyGlyphs(platform::Cell* cells, std::string_view glyphs, std::uint8_t attribute) {
+  for (const char glyph : glyphs) {
+    *cells++ = {static_cast<std::uint8_t>(glyph), attribute};
+  }
 }
 
+// The cell is copied as one two-byte value, which the compiler spreads across a vector register;
+// copied as a pair of bytes, it is built in memory first and the stores wait for that.
 void fillCells(platform::Cell* cells, int count, platform::Cell cell) {
-  fillPairs(reinterpret_cast<unsigned char*>(cells), count, cell.glyph, cell.attribute);
+  static_assert(sizeof cell == sizeof(std::uint16_t));
+  std::uint16_t value = 0;
+  std::memcpy(&value, &cell, sizeof value);
+  for (int at = 0; at < count; ++at) {
+    std::memcpy(static_cast<void*>(cells + at), &value, sizeof value);
+  }
+}
+
+bool belowSpace(char c) {
+  return static_cast<std::uint8_t>(c) < 32;
 }
 
 std::uint8_t attributeOf(const ColourState& colours) {
@@ -192,8 +201,8 @@ void Screen::printItem(std::string_view text, PrintSeparator separator) {
       lineEnd();
     }
     // Some codes below 32 show as glyphs too; a text with one takes the longer way.
-    if (size <= kPendingWrapColumn - column_ && noByteBelow32(text)) {
-      copyGlyphs(cellsToWrite(size), text.data(), size, attribute_);
+    if (size <= kPendingWrapColumn - column_ && std::ranges::none_of(text, belowSpace)) {
+      copyGlyphs(cellsToWrite(size), text, attribute_);
       column_ += size;
     } else {
       writeText(text);
@@ -234,7 +243,8 @@ void Screen::writeGlyph(std::uint8_t byte) {
 // Runs of glyphs go into the rows a row at a time; each control code is acted on by itself.
 void Screen::writeText(std::string_view text) {
   for (;;) {
-    const std::size_t glyphs = firstOfCodesBelow32(text, kControlCodes);
+    const auto glyphs =
+        static_cast<std::size_t>(std::ranges::find_if(text, actsAsControl) - text.begin());
     writeGlyphRun(text.substr(0, glyphs));
     if (glyphs == text.size()) {
       return;
@@ -250,7 +260,7 @@ void Screen::writeGlyphRun(std::string_view glyphs) {
       lineEnd();
     }
     const int fit = std::min(static_cast<int>(glyphs.size()), kPendingWrapColumn - column_);
-    copyGlyphs(cellsToWrite(fit), glyphs.data(), fit, attribute_);
+    copyGlyphs(cellsToWrite(fit), glyphs.substr(0, static_cast<std::size_t>(fit)), attribute_);
     column_ += fit;
     glyphs.remove_prefix(static_cast<std::size_t>(fit));
   }

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_runs.h"
 #include "console/failure.h"
 
 namespace vemra {
@@ -114,7 +113,19 @@ inline TextOrder compareText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? TextOrder::Less : TextOrder::Greater;
 }
 
-// sameText(a, b), which answers compareText(a, b) == TextOrder::Equal in fewer steps, is one of the
-// byte runs of console/byte_runs.h.
+// Whether a and b hold the same bytes, as compareText(a, b) == TextOrder::Equal. The texts
+// compared for every record are a date's pieces of two to eight bytes: a loop in place costs less
+// than a call to memcmp.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    if (a[index] != b[index]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace vemra

@@ -1,18 +1,50 @@
 #include "reminder/field_parser.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
-#include "console/byte_runs.h"
 #include "console/failure.h"
 
 namespace vemra {
+
+using namespace std::string_view_literals;
 
 namespace {
 
 constexpr char kQuote = '"';
 
 }  // namespace
+
+// A set of byte values, looked up by table.
+class FieldParser::ByteSet {
+ public:
+  constexpr explicit ByteSet(std::string_view members) {
+    for (const char member : members) {
+      members_[static_cast<unsigned char>(member)] = true;
+    }
+  }
+
+  bool contains(char byte) const { return members_[static_cast<unsigned char>(byte)]; }
+
+  // Where a scan of `text` from `from` on stopped: at the first byte in the set, or at the text's
+  // end; and whether every byte it passed over is below 128.
+  struct Stop {
+    std::size_t at;
+    bool asciiBefore;
+  };
+  Stop firstIn(std::string_view text, std::size_t from) const {
+    unsigned highBits = 0;
+    std::size_t at = from;
+    for (; at < text.size() && !contains(text[at]); ++at) {
+      highBits |= static_cast<unsigned char>(text[at]) & 0x80U;
+    }
+    return {at, highBits == 0};
+  }
+
+ private:
+  std::array<bool, 256> members_{};
+};
 
 // The text of a field while it is read. The spaces that end a run of an unquoted field are held
 // back until more of the field follows them, so that spaces at the field's end never enter the
@@ -56,12 +88,12 @@ class FieldParser::FieldText {
 
 // Each set of stops ends with byte 26, the end of the data, since nothing reads past it.
 // A quoted field's text stops at its closing quote or at a byte 0 to drop.
-const ByteSet<3> FieldParser::kQuotedStops{"\"\0\x1a"};
+constinit const FieldParser::ByteSet FieldParser::kQuotedStops{"\"\0\x1a"sv};
 // A run of an unquoted field stops at a field end or at a byte 0 to drop.
-const ByteSet<5> FieldParser::kUnquotedStops{",\r\n\0\x1a"};
+constinit const FieldParser::ByteSet FieldParser::kUnquotedStops{",\r\n\0\x1a"sv};
 // The same, and the quote that ends the text of an unquoted field that begins with a quote.
-const ByteSet<6> FieldParser::kInnerQuoteStops{",\r\n\0\"\x1a"};
-const ByteSet<4> FieldParser::kFieldEnds{",\r\n\x1a"};
+constinit const FieldParser::ByteSet FieldParser::kInnerQuoteStops{",\r\n\0\"\x1a"sv};
+constinit const FieldParser::ByteSet FieldParser::kFieldEnds{",\r\n\x1a"sv};
 
 void FieldParser::restart() {
   block_ = {};
@@ -71,8 +103,9 @@ void FieldParser::restart() {
 
 FieldParser::Bytes FieldParser::readField(std::string& field) {
   try {
-    if (const std::optional<Bytes> plain = takePlainField(field)) {
-      return *plain;
+    Bytes bytes = Bytes::Any;
+    if (takePlainField(field, bytes)) {
+      return bytes;
     }
     readAnyField(field);
   } catch (const std::bad_alloc&) {
@@ -134,8 +167,7 @@ bool FieldParser::fetchBlock() {
 
 // Takes the bytes from here to the first of `stops` or to the end of the block held, whichever
 // comes first. The data has not ended when this is called.
-template <std::size_t Count>
-std::string_view FieldParser::takeRunUntil(const ByteSet<Count>& stops) {
+std::string_view FieldParser::takeRunUntil(const ByteSet& stops) {
   const std::size_t start = position_;
   position_ = stops.firstIn(block_, start).at;
   return block_.substr(start, position_ - start);
@@ -178,8 +210,7 @@ void FieldParser::takeLinePartner(char lineEnd) {
 }
 
 // Collects an unquoted field's bytes up to the first of `stops` that is not a 0, dropping the 0s.
-template <std::size_t Count>
-void FieldParser::collectUnquoted(FieldText& text, const ByteSet<Count>& stops) {
+void FieldParser::collectUnquoted(FieldText& text, const ByteSet& stops) {
   for (int next = peekByte(); next != kEndOfData; next = peekByte()) {
     if (next == 0) {
       takeByte();
@@ -222,34 +253,35 @@ void FieldParser::readQuotedField(FieldText& text) {
 
 // Most fields are unquoted, begin with none of the bytes the field rule skips, drops or treats
 // apart, and end within the block held with no byte 0 in them: such a field is the run up to its
-// end less the spaces at the run's end, taken in one piece. Nothing, with nothing taken, for any
-// other field.
-inline std::optional<FieldParser::Bytes> FieldParser::takePlainField(std::string& field) {
+// end less the spaces at the run's end, taken in one piece, with what was learnt of its bytes.
+// False, with nothing taken, for any other field.
+inline bool FieldParser::takePlainField(std::string& field, Bytes& bytes) {
   switch (peekByte()) {  // fetches the next block when this one is used up
     case kEndOfData:
     case ' ':
     case '\t':
     case '\0':
     case kQuote:
-      return std::nullopt;
+      return false;
     default:
       break;
   }
   const auto stop = kUnquotedStops.firstIn(block_, position_);
   if (stop.at == block_.size() || block_[stop.at] == '\0') {
-    return std::nullopt;
+    return false;
   }
   std::size_t kept = stop.at;
   while (kept > position_ && block_[kept - 1] == ' ') {
     --kept;
   }
   if (kept - position_ > kLongestField) {
-    return std::nullopt;
+    return false;
   }
   copyHeldBytes(field, kept - position_);
   position_ = stop.at;
   takePlainFieldEnd();
-  return stop.asciiBefore ? Bytes::AsciiOnly : Bytes::Any;
+  bytes = stop.asciiBefore ? Bytes::AsciiOnly : Bytes::Any;
+  return true;
 }
 
 // The next `length` bytes of the block, from the position on, into `field`.

@@ -3,14 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vemra {
-
-template <std::size_t Count>
-class ByteSet;
 
 // The longest field a read may give.
 inline constexpr std::size_t kLongestField = 32'767;
@@ -55,32 +51,31 @@ class FieldParser {
 
  private:
   class FieldText;
+  class ByteSet;
 
   static constexpr int kEndOfData = -1;
   static constexpr char kDataEndMark = 26;
 
   // Where the field rule stops taking a run of bytes.
-  static const ByteSet<3> kQuotedStops;
-  static const ByteSet<5> kUnquotedStops;
-  static const ByteSet<6> kInnerQuoteStops;
-  static const ByteSet<4> kFieldEnds;
+  static const ByteSet kQuotedStops;
+  static const ByteSet kUnquotedStops;
+  static const ByteSet kInnerQuoteStops;
+  static const ByteSet kFieldEnds;
 
   int peekByte();
   int peekAtBlockEdgeOrMark();
   int endOfData();
   void takeByte() { ++position_; }
   bool fetchBlock();
-  template <std::size_t Count>
-  std::string_view takeRunUntil(const ByteSet<Count>& stops);
+  std::string_view takeRunUntil(const ByteSet& stops);
   void skipSpaces();
   void skipLeadingBlanks();
   bool takeFieldEnd();
   void takeLinePartner(char lineEnd);
-  template <std::size_t Count>
-  void collectUnquoted(FieldText& text, const ByteSet<Count>& stops);
+  void collectUnquoted(FieldText& text, const ByteSet& stops);
   void discardUntilFieldEnd();
   void readQuotedField(FieldText& text);
-  std::optional<Bytes> takePlainField(std::string& field);
+  bool takePlainField(std::string& field, Bytes& bytes);
   void copyHeldBytes(std::string& field, std::size_t length) const;
   void takePlainFieldEnd();
   void readAnyField(std::string& field);

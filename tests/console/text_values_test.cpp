@@ -642,7 +642,7 @@ TEST(TextValuesOrder, CompareText) {
       {"\xFB", "z", TextOrder::Greater},
       {"00:00:00", "00:00:00", TextOrder::Equal},
       {"23:59:59", "00:00:00", TextOrder::Greater},
-      // Texts longer than 16 bytes, which are compared by the library.
+      // Texts longer than 16 bytes that differ late, by a high byte or by length.
       {"0123456789abcdefg", "0123456789abcdefg", TextOrder::Equal},
       {"0123456789abcdefg", "0123456789abcdefh", TextOrder::Less},
       {"0123456789abcdef", "0123456789abcdefg", TextOrder::Less},
@@ -664,8 +664,8 @@ TEST(TextValuesOrder, CompareText) {
   }
 }
 
-// sameText reads a text of up to 16 bytes as two words: a difference at any place of a text of
-// any length up to past that is seen, and equal texts are equal, whatever the texts' positions.
+// A difference at any place of a text of any length is seen, and equal texts are equal, whatever
+// the texts' positions in memory.
 TEST(TextValuesOrder, SameTextSeesADifferenceAtEveryPlace) {
   const std::string base = "05-15-1990 12:34:56";
   for (std::size_t length = 0; length <= base.size(); ++length) {
