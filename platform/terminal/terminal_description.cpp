@@ -2,9 +2,6 @@
 
 #include <term.h>
 
-#include <cstring>
-#include <utility>
-
 namespace vemra::platform {
 
 namespace {
@@ -81,24 +78,10 @@ void appendPadded(std::string& out, const char* expanded) {
   if (expanded == nullptr || *expanded == '\0') {
     return;
   }
-  // Padding is written "$<...>"; without it, tputs would hand on the bytes as they are.
-  if (std::strstr(expanded, "$<") == nullptr) {
-    out.append(expanded);
-    return;
-  }
   paddedOutput = &out;
   tputs(expanded, 1, collectPaddedByte);
   paddedOutput = nullptr;
 }
-
-// A string that sets a variable (%P) may expand differently the next time: the static ones
-// (A-Z) are kept between expansions.
-bool expandsTheSameEachTime(const std::string& capability) {
-  return capability.find("%P") == std::string::npos;
-}
-
-// Stands for the missing second parameter of a string that takes one.
-constexpr int kNoParameter = -1;
 
 }  // namespace
 
@@ -129,33 +112,15 @@ void TerminalDescription::append(std::string& out, const std::string& capability
 
 void TerminalDescription::append(std::string& out, const std::string& capability, int first) const {
   if (!capability.empty()) {
-    out += expanded(capability, first, kNoParameter);
+    appendPadded(out, tiparm(capability.c_str(), first));
   }
 }
 
 void TerminalDescription::append(std::string& out, const std::string& capability, int first,
                                  int second) const {
   if (!capability.empty()) {
-    out += expanded(capability, first, second);
+    appendPadded(out, tiparm(capability.c_str(), first, second));
   }
-}
-
-const std::string& TerminalDescription::expanded(const std::string& capability, int first,
-                                                 int second) const {
-  const auto place = static_cast<unsigned>(first * 3 + second) % expansions_.size();
-  Expansion& kept = expansions_[place];
-  if (kept.capability == capability.c_str() && kept.first == first && kept.second == second) {
-    return kept.bytes;
-  }
-  std::string bytes;
-  appendPadded(bytes, second == kNoParameter ? tiparm(capability.c_str(), first)
-                                             : tiparm(capability.c_str(), first, second));
-  // One that may expand differently next time is kept under no string, so that it is never found.
-  kept = Expansion{.capability = expandsTheSameEachTime(capability) ? capability.c_str() : nullptr,
-                   .first = first,
-                   .second = second,
-                   .bytes = std::move(bytes)};
-  return kept.bytes;
 }
 
 }  // namespace vemra::platform

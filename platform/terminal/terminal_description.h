@@ -3,7 +3,6 @@
 // terminfo header defines macros under everyday names such as `lines` and `columns`.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -77,23 +76,11 @@ class TerminalDescription {
   }
 
  private:
-  // A parameterised string expanded and padded, as last made for these parameters.
-  struct Expansion {
-    const char* capability = nullptr;
-    int first = 0;
-    int second = 0;
-    std::string bytes;
-  };
-
   explicit TerminalDescription(term* terminal);
-  const std::string& expanded(const std::string& capability, int first, int second) const;
 
   term* terminal_;  // what setupterm() made, the current terminal while this lives
   TerminalStrings strings_;
   TerminalTraits traits_;
-  // A frame that changes little spends most of its time expanding the cursor move, and an idle
-  // frame makes the same few moves each second: the last expansions are kept, a few per place.
-  mutable std::array<Expansion, 8> expansions_;
 };
 
 }  // namespace vemra::platform

@@ -22,7 +22,7 @@ class MadeDescription : public ::testing::Test {
   void SetUp() override {
     const test_support::BuiltDescription built =
         test_support::compiled(folder_.path(), "vemra-expansions",
-                               "vemra-expansions|expansions kept between frames,\n"
+                               "vemra-expansions|parameterised and padded strings,\n"
                                "\tam, xenl, colors#8, cols#80, lines#25,\n"
                                "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
                                "\tsetaf=\\E[%gA%d;%p1%PAm, ich=\\E[%p1%d@$<5>,\n"
@@ -50,7 +50,7 @@ class MadeDescription : public ::testing::Test {
   std::unique_ptr<TerminalDescription> description_;
 };
 
-// Places met again after others, some of them kept in the same slot, each give their own move.
+// Places met again after others each give their own move.
 TEST_F(MadeDescription, EachCursorMoveIsTheOneForItsPlaceHoweverOftenItComes) {
   const std::vector<std::pair<int, int>> places = {{0, 0},  {0, 8},   {0, 0}, {3, 64}, {3, 65},
                                                    {3, 64}, {24, 79}, {0, 8}, {8, 0},  {3, 65},
