@@ -26,6 +26,9 @@ constexpr auto kHundredth = milliseconds(10);
 // Enough for any type-ahead a user can build up, and a bound when the keys come from an endless
 // pipe.
 constexpr int kMostKeysDiscarded = 4096;
+constexpr std::string_view kCtrlC = "\x03";
+// Ctrl-C where the screen cannot be seen: the run did not finish, as after SIGINT.
+constexpr int kInterruptedStatus = 130;
 
 // From `now` to `change`, or nothing when `change` has come.
 milliseconds spanUntil(const ClockInstant& change, const ClockInstant& now) {
@@ -141,7 +144,7 @@ std::string Console::pollKey() {
   if (pollFoundNoKey_) {
     startWait();
   }
-  platform::KeyEvent event = ports_.keys.next(pollTimeout());
+  platform::KeyEvent event = nextKeyEvent(pollTimeout(), platform::CursorMark::Hidden);
   firstReadingSinceWait_.reset();
   inputEnded_ = event.kind == platform::KeyEventKind::InputEnded;
   pollFoundNoKey_ = event.kind == platform::KeyEventKind::None;
@@ -190,7 +193,7 @@ platform::KeyEvent Console::waitForKey() {
     if (const auto redraw = ports_.screen.nextRedraw()) {
       wait = endingBy(wait, *redraw, ports_.clock.monotonicNow());
     }
-    platform::KeyEvent event = ports_.keys.next(wait);
+    platform::KeyEvent event = nextKeyEvent(wait, lineCursorMark_);
     if (event.kind != platform::KeyEventKind::None) {
       return event;
     }
@@ -198,9 +201,36 @@ platform::KeyEvent Console::waitForKey() {
   }
 }
 
+// A change of the terminal beneath the screen is drawn at once, and a key typed while the
+// screen cannot be seen is dropped, Ctrl-C leaving: either ends the wait with no key.
+platform::KeyEvent Console::nextKeyEvent(milliseconds wait, platform::CursorMark mark) {
+  platform::KeyEvent event = ports_.keys.next(wait);
+  switch (event.kind) {
+    case platform::KeyEventKind::Resized:
+    case platform::KeyEventKind::Continued:
+      ports_.screen.terminalChanged(event.kind == platform::KeyEventKind::Continued);
+      flushScreen(mark);
+      return {};
+    case platform::KeyEventKind::Key:
+      if (!ports_.screen.screenHidden()) {
+        return event;
+      }
+      if (event.text == kCtrlC) {
+        ports_.process.endWith(kInterruptedStatus,
+                               "left by Ctrl-C while the terminal was too small");
+      }
+      return {};
+    case platform::KeyEventKind::None:
+    case platform::KeyEventKind::InputEnded:
+      break;
+  }
+  return event;
+}
+
 void Console::discardWaitingKeys() {
   for (int discarded = 0; discarded < kMostKeysDiscarded; ++discarded) {
-    if (ports_.keys.next(std::chrono::milliseconds(0)).kind != platform::KeyEventKind::Key) {
+    if (nextKeyEvent(milliseconds(0), platform::CursorMark::Hidden).kind !=
+        platform::KeyEventKind::Key) {
       return;
     }
   }

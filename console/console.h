@@ -101,6 +101,7 @@ class Console {
   void ringBellsOfTheScreen(platform::CursorMark mark = platform::CursorMark::Hidden);
   void ringBell();
   platform::KeyEvent waitForKey();
+  platform::KeyEvent nextKeyEvent(std::chrono::milliseconds wait, platform::CursorMark mark);
   void startWait();
   std::chrono::milliseconds pollTimeout();
   platform::LocalTime readClock();
@@ -130,7 +131,8 @@ class Console {
   bool pollFoundNoKey_ = false;
   // The screen sink knows of the wait under way, which a key ends.
   bool waitStarted_ = false;
-  // The cursor mark the line reader last showed, still shown when the screen is shown again meanwhile.
+  // The cursor mark the line reader last showed, still shown when the screen is shown again
+  // meanwhile.
   platform::CursorMark lineCursorMark_ = platform::CursorMark::Hidden;
 };
 

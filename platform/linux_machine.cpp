@@ -18,9 +18,6 @@ namespace {
 // (never more than two at a time), and room for what the libraries beneath open of their own.
 constexpr int kDescriptorsAfterTheSound = 4;
 
-// Ctrl-C at the notice of a too small terminal: the run did not finish, as after SIGINT.
-constexpr int kLeftAtTheNoticeStatus = 128 + SIGINT;
-
 }  // namespace
 
 std::span<const char* const> argumentsAfterName(int argc, char** argv) {
@@ -56,21 +53,14 @@ void LinuxMachineRelease::release() {
 LinuxMachine::LinuxMachine(int argc, char** argv)
     : screen_(STDOUT_FILENO, STDIN_FILENO),  // draws on standard output or the keyboard's terminal
       locks_(STDIN_FILENO),                  // the lock state of the keyboard
-      // keys from standard input, read with the locks; a signal's notice wakes their wait
-      ttyKeys_(STDIN_FILENO, locks_, TerminalSession::noticeFd()),
-      // redraws the screen while waiting for keys; Ctrl-C at the notice of a too small
-      // terminal leaves
-      keys_(ttyKeys_, screen_,
-            [this] {
-              process_.endWith(kLeftAtTheNoticeStatus,
-                               "left by Ctrl-C while the terminal was too small");
-            }),
+      // keys from standard input, read with the locks; a resize or a continue ends their wait
+      keys_(STDIN_FILENO, locks_, TerminalSession::noticeFd()),
       speaker_(kDescriptorsAfterTheSound),                   // the tones, beside the screen's bell
       files_(Drive::fromEnvironment()),                      // the drive's files, for reading
       release_(speaker_, screen_, keys_, session_, files_),  // released before leaving
       process_(copiesOf(argumentsAfterName(argc, argv)), release_) {
   screen_.holdExitBytesIn(session_);
-  // The settings kept for the return from a stop are those the keyboard reader runs with.
+  // The settings saved for the return from a stop are those the keyboard reader runs with.
   session_.applyRawInput();
 }
 

@@ -11,7 +11,6 @@
 #include "platform/system/linux_files.h"
 #include "platform/system/linux_process.h"
 #include "platform/system/system_clock.h"
-#include "platform/terminal/redrawing_keys.h"
 #include "platform/terminal/terminal_screen.h"
 #include "platform/terminal/terminal_session.h"
 
@@ -25,7 +24,7 @@ std::span<const char* const> argumentsAfterName(int argc, char** argv);
 // put back; then the files' note, if they have one, written to standard error.
 class LinuxMachineRelease final : public MachineRelease {
  public:
-  LinuxMachineRelease(AlsaSpeaker& speaker, TerminalScreen& screen, const RedrawingKeys& keys,
+  LinuxMachineRelease(AlsaSpeaker& speaker, TerminalScreen& screen, const TtyKeys& keys,
                       TerminalSession& session, const LinuxFiles& files)
       : speaker_(speaker), screen_(screen), keys_(keys), session_(session), files_(files) {}
 
@@ -35,7 +34,7 @@ class LinuxMachineRelease final : public MachineRelease {
  private:
   AlsaSpeaker& speaker_;
   TerminalScreen& screen_;
-  const RedrawingKeys& keys_;
+  const TtyKeys& keys_;
   TerminalSession& session_;
   const LinuxFiles& files_;
 };
@@ -60,8 +59,7 @@ class LinuxMachine {
   TerminalSession session_;
   TerminalScreen screen_;
   TerminalKeyboardLocks locks_;
-  TtyKeys ttyKeys_;
-  RedrawingKeys keys_;
+  TtyKeys keys_;
   AlsaSpeaker speaker_;
   SystemClock clock_;
   LinuxFiles files_;

@@ -67,12 +67,20 @@ class ScreenSink {
   virtual std::optional<std::chrono::steady_clock::time_point> nextRedraw() const {
     return std::nullopt;
   }
+  // The terminal changed beneath the screen: its size may be new, or, after a stop, others used
+  // it. The next frame asks its size and, when that changed or others used it, draws everything.
+  virtual void terminalChanged(bool othersUsedIt) { static_cast<void>(othersUsedIt); }
+  // Whether the terminal shows something in place of the screen (a notice that it is too small):
+  // a key typed then acts on nothing the user can see.
+  virtual bool screenHidden() const { return false; }
 };
 
 enum class KeyEventKind {
   Key,         // text holds the PC key text: one character code, or 0 and a scan code
   None,        // no key arrived within the wait
   InputEnded,  // the keyboard is gone for good: piped input used up, or the terminal hung up
+  Resized,     // the terminal's size may have changed: the wait ends with no key
+  Continued,   // the program came back from a stop, during which others used the terminal
 };
 
 struct KeyEvent {
@@ -168,6 +176,8 @@ class ProcessControl {
   // Restores the terminal, stops sounds, writes `report` as one line to standard error and ends
   // the process with a non-zero status: the end of a failure that no error trap takes.
   [[noreturn]] virtual void abortProcess(std::string_view report) = 0;
+  // As abortProcess, with `status`.
+  [[noreturn]] virtual void endWith(int status, std::string_view report) = 0;
 };
 
 }  // namespace vemra::platform

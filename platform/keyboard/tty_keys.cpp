@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <span>
 #include <utility>
 
 namespace vemra::platform {
@@ -39,11 +40,22 @@ TtyKeys::TtyKeys(int fd, const TerminalKeyboardLocks& locks, int wakeFd)
     : fd_(fd), wakeFd_(wakeFd), locks_(locks), terminal_(isatty(fd) == 1) {}
 
 KeyEvent TtyKeys::next(std::chrono::milliseconds wait) {
-  return terminal_ ? nextFromTerminal(SteadyClock::now() + wait) : nextFromStream(wait);
+  KeyEvent event = terminal_ ? nextFromTerminal(SteadyClock::now() + wait) : nextFromStream(wait);
+  endTaken_ = endTaken_ || event.kind == KeyEventKind::InputEnded;
+  return event;
+}
+
+KeyEvent TtyKeys::takeChange() {
+  const KeyEventKind change = change_;
+  change_ = KeyEventKind::None;
+  return {change, {}};
 }
 
 KeyEvent TtyKeys::nextFromTerminal(SteadyClock::time_point waitEnd) {
   for (;;) {
+    if (change_ != KeyEventKind::None) {
+      return takeChange();
+    }
     if (!waiting_.empty()) {
       std::string key = std::move(waiting_.front());
       waiting_.pop_front();
@@ -67,7 +79,8 @@ KeyEvent TtyKeys::nextFromTerminal(SteadyClock::time_point waitEnd) {
     collectDecodedKeys();
     // A poll that ran to the wait's end needs no second, empty one.
     const bool ranToTheEnd = readiness == Readiness::TimedOut && until == waitEnd;
-    if (waiting_.empty() && !ended_ && (waitOver || ranToTheEnd || readiness == Readiness::Woken)) {
+    if (change_ == KeyEventKind::None && waiting_.empty() && !ended_ &&
+        (waitOver || ranToTheEnd || readiness == Readiness::Woken)) {
       return {KeyEventKind::None, {}};
     }
   }
@@ -76,7 +89,12 @@ KeyEvent TtyKeys::nextFromTerminal(SteadyClock::time_point waitEnd) {
 // Piped input is not decoded: each byte is one key. Reading one byte at a time leaves the rest
 // to whoever reads the input after this program.
 KeyEvent TtyKeys::nextFromStream(std::chrono::milliseconds wait) {
-  if (!ended_ && waitForInput(SteadyClock::now() + wait) == Readiness::Input) {
+  const Readiness readiness =
+      ended_ ? Readiness::TimedOut : waitForInput(SteadyClock::now() + wait);
+  if (change_ != KeyEventKind::None) {
+    return takeChange();
+  }
+  if (readiness == Readiness::Input) {
     char byte = 0;
     const ssize_t count = ::read(fd_, &byte, 1);
     if (count == 1) {
@@ -111,9 +129,15 @@ TtyKeys::Readiness TtyKeys::waitForInput(SteadyClock::time_point until) {
 }
 
 // One read: what is left wakes the next poll, and a blocking descriptor never blocks it.
-void TtyKeys::emptyWakeFd() const {
+void TtyKeys::emptyWakeFd() {
   std::array<char, 256> notices{};
-  [[maybe_unused]] const ssize_t count = ::read(wakeFd_, notices.data(), notices.size());
+  const ssize_t count = ::read(wakeFd_, notices.data(), notices.size());
+  const auto read = std::span(notices).first(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+  if (std::ranges::find(read, kContinued) != read.end()) {
+    change_ = KeyEventKind::Continued;
+  } else if (change_ == KeyEventKind::None && std::ranges::find(read, kResized) != read.end()) {
+    change_ = KeyEventKind::Resized;
+  }
 }
 
 void TtyKeys::readTerminal() {

@@ -16,12 +16,19 @@ namespace vemra::platform {
 class TtyKeys final : public KeySource {
  public:
   // `fd` stays owned by the caller; a terminal's raw mode is set up elsewhere. A wait for a key
-  // also ends early, with no key, when `wakeFd` (when given) becomes readable or a signal
-  // interrupts it: the wait reads `wakeFd` empty, and the caller looks at what woke it and waits
-  // again. `wakeFd` is read only when a poll finds it readable.
+  // also ends early when `wakeFd` (when given) becomes readable, or with no key when a signal
+  // interrupts it. `wakeFd` carries the terminal's changes, a byte each (kResized, kContinued):
+  // the wait reads it empty and ends with the change, before any key that came with it. It is
+  // read only when a poll finds it readable.
   TtyKeys(int fd, const TerminalKeyboardLocks& locks, int wakeFd = -1);
 
+  static constexpr char kResized = 'w';
+  static constexpr char kContinued = 'c';
+
   KeyEvent next(std::chrono::milliseconds wait) override;
+
+  // Whether the input came to its end (as opposed to a key that ended the program).
+  bool inputEnded() const { return endTaken_; }
 
  private:
   using SteadyClock = std::chrono::steady_clock;
@@ -30,7 +37,8 @@ class TtyKeys final : public KeySource {
   KeyEvent nextFromTerminal(SteadyClock::time_point waitEnd);
   KeyEvent nextFromStream(std::chrono::milliseconds wait);
   Readiness waitForInput(SteadyClock::time_point until);
-  void emptyWakeFd() const;
+  void emptyWakeFd();
+  KeyEvent takeChange();
   void readTerminal();
   void collectDecodedKeys();
   std::string applyLocks(std::string key) const;
@@ -40,6 +48,9 @@ class TtyKeys final : public KeySource {
   const TerminalKeyboardLocks& locks_;
   bool terminal_;
   bool ended_ = false;
+  bool endTaken_ = false;  // an InputEnded event was given
+  // The terminal's change read from `wakeFd`, not yet given: a continue over a resize.
+  KeyEventKind change_ = KeyEventKind::None;
   KeyDecoder decoder_;
   // The type-ahead buffer: keys decoded but not yet taken. It grows as needed.
   std::deque<std::string> waiting_;

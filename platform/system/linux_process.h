@@ -37,8 +37,7 @@ class LinuxProcess final : public ProcessControl {
   void noteFailure(std::string_view cause) override;
   [[noreturn]] void exitProcess(int status) override;
   [[noreturn]] void abortProcess(std::string_view report) override;
-  // As abortProcess, with `status`.
-  [[noreturn]] void endWith(int status, std::string_view report);
+  [[noreturn]] void endWith(int status, std::string_view report) override;
 
  private:
   void leave();

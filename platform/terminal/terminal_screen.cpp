@@ -145,22 +145,13 @@ void TerminalScreen::waitsForKey(const ScreenView&) {
   }
 }
 
-void TerminalScreen::redrawIfResized() {
-  if (writer_ && !released_ && writer_->sizeChanged()) {
-    writer_->composeLast();
-    render();
-  }
-}
-
-void TerminalScreen::repaint() {
+void TerminalScreen::terminalChanged(bool othersUsedIt) {
   if (writer_ && !released_) {
-    writer_->forgetShown();
-    writer_->composeLast();
-    render();
+    writer_->terminalChanged(othersUsedIt);
   }
 }
 
-bool TerminalScreen::showsNotice() const {
+bool TerminalScreen::screenHidden() const {
   return writer_ && !released_ && writer_->noticeShown();
 }
 

@@ -56,14 +56,9 @@ class TerminalScreen final : public ScreenSink {
   // On a terminal that cannot place its cursor, writes the text report there.
   void waitsForKey(const ScreenView& view) override;
 
-  // Redraws the screen last drawn when the terminal's size changed since.
-  void redrawIfResized();
-  // Redraws the screen last drawn and the cursor mark, whatever the terminal shows now: for the
-  // return from a stop, during which others used the terminal.
-  void repaint();
-
+  void terminalChanged(bool othersUsedIt) override;
   // Whether the notice of a too small terminal stands in place of the screen.
-  bool showsNotice() const;
+  bool screenHidden() const override;
   // The next blink phase while the program blinks a cell that is on the screen; none otherwise.
   // A flush from then on draws it.
   std::optional<SteadyClock::time_point> nextRedraw() const override;

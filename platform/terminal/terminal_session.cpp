@@ -14,6 +14,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/keyboard/tty_keys.h"
+
 namespace vemra::platform {
 
 namespace {
@@ -40,20 +42,16 @@ struct SessionState {
 // Process-wide state of the session, reached from signal handlers. It is written only while all
 // signals are blocked, so that a handler never sees it half-changed.
 SessionState sessionState;
-volatile std::sig_atomic_t resizeNoticed = 0;
-volatile std::sig_atomic_t continueNoticed = 0;
-// Counts the resizes and continues noted, for whoever keeps the terminal's size: it can have
-// changed only when the count moved. Kept small so that it never overflows.
-volatile std::sig_atomic_t sizeNotices = 0;
-// A pipe that a noted signal writes a byte to, so that a wait on the keyboard can wait on it too
-// and end at once. Made once for the process, on first use; both ends close on exec.
+// A pipe that a noted signal writes a byte to, so that a wait on the keyboard can wait on it too,
+// end at once and tell what changed. Made once for the process, on first use; both ends close on
+// exec.
 std::array<int, 2> noticePipe = {-1, -1};
 
-// Async-signal-safe: write() only. A full pipe already holds a wake-up.
-void wakeWaiters() {
+// Async-signal-safe: write() only. A full pipe already holds a wake-up, and the wait reads a
+// continue there over any resize.
+void wakeWaiters(char notice) {
   const int savedErrno = errno;
   if (noticePipe[1] >= 0) {
-    const char notice = 'n';
     [[maybe_unused]] const ssize_t written = ::write(noticePipe[1], &notice, 1);
   }
   errno = savedErrno;
@@ -141,9 +139,7 @@ void retakeTerminal(const SessionState& session) {
   if (session.terminalFd >= 0 && ownsTerminal(session.terminalFd)) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.runningSettings);
   }
-  continueNoticed = 1;
-  sizeNotices = (sizeNotices + 1) & 0xffff;
-  wakeWaiters();
+  wakeWaiters(TtyKeys::kContinued);
 }
 
 // Async-signal-safe: what writeExitBytes() calls, tcsetattr() and raise() only. SA_RESETHAND
@@ -207,9 +203,7 @@ extern "C" void retakeOnContinue(int) {
 }
 
 extern "C" void noteResize(int) {
-  resizeNoticed = 1;
-  sizeNotices = (sizeNotices + 1) & 0xffff;
-  wakeWaiters();
+  wakeWaiters(TtyKeys::kResized);
 }
 
 // Only the input side: output processing stays as whoever draws on the terminal has set it.
@@ -339,30 +333,9 @@ int TerminalSession::noticeFd() {
       noticePipe = {-1, -1};
       throw std::system_error(error, std::generic_category(),
                               "cannot make the pipe for signal notices");
-    } else if (resizeNoticed != 0 || continueNoticed != 0) {
-      wakeWaiters();  // noted before there was a pipe to wake a wait
     }
   }
   return noticePipe[0];
-}
-
-std::optional<int> TerminalSession::sizeNoticeCount() {
-  if (!state().active) {
-    return std::nullopt;
-  }
-  return static_cast<int>(sizeNotices);
-}
-
-bool TerminalSession::takeResizeNotice() {
-  const bool noticed = resizeNoticed != 0;
-  resizeNoticed = 0;
-  return noticed;
-}
-
-bool TerminalSession::takeContinueNotice() {
-  const bool noticed = continueNoticed != 0;
-  continueNoticed = 0;
-  return noticed;
 }
 
 bool TerminalSession::rawInput() const {

@@ -60,7 +60,7 @@ class ExitBytesHolder {
 // that return at once; when only standard output is a terminal, it does not echo. SIGTERM, SIGHUP,
 // SIGINT, SIGQUIT and SIGABRT put the terminal back and then end the process as they would have;
 // SIGTSTP puts the terminal back for as long as the process is stopped, and SIGCONT takes it again;
-// SIGWINCH and SIGCONT are noted for the renderer; SIGPIPE is ignored.
+// SIGWINCH and SIGCONT are noted for the wait on the keyboard; SIGPIPE is ignored.
 //
 // Only one session may exist at a time: signal handlers can only reach process-wide state, so the
 // saved terminal settings and the exit bytes live in one static record.
@@ -84,18 +84,11 @@ class TerminalSession final : public ExitBytesHolder {
   // terminal) and the signal dispositions back as they were. Safe to call more than once.
   void restore();
 
-  // Readable after a change of the terminal's size or a return from a stop, until read empty:
-  // for a wait on the keyboard to wait on as well, and to empty before the notices are taken, so
-  // that none is missed. Made on the first call; std::system_error when no pipe can be made.
-  // Non-blocking.
+  // Readable after a change of the terminal's size or a return from a stop, until read empty: for
+  // the wait on the keyboard to wait on as well, a byte for each change (TtyKeys::kResized,
+  // kContinued). Made on the first call, before the screen is first drawn, which asks the
+  // terminal's size; std::system_error when no pipe can be made. Non-blocking.
   static int noticeFd();
-  // While a session lives, a count that moves with each resize and continue noted: the terminal's
-  // size can have changed only when it moved. Empty without a session, when nothing notes them.
-  static std::optional<int> sizeNoticeCount();
-  // True once after each change of the terminal's size.
-  static bool takeResizeNotice();
-  // True once after each return from a stop: what the terminal shows must be drawn anew.
-  static bool takeContinueNotice();
 
   // Whether standard input is a terminal that the session put into raw mode.
   bool rawInput() const;

@@ -111,25 +111,23 @@ bool TerminalWriter::blinkPhaseOn() {
   return (SteadyClock::now().time_since_epoch() / kBlinkPhase) % 2 == 0;
 }
 
-// Asked of the terminal only when a resize or continue was noted since it was last asked (or
-// always, when no session notes them). The count is read before the size, so that a resize
-// between the two is asked about again. The description's size stands in only when the terminal
-// cannot say.
+// Asked of the terminal at the first frame and after the wait was told of a change; the
+// description's size stands in only when the terminal cannot say.
 std::pair<int, int> TerminalWriter::terminalSize() const {
-  const std::optional<int> notices = TerminalSession::sizeNoticeCount();
-  if (notices && sizeAskedAt_ == notices) {
-    return sizeAsked_;
-  }
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    sizeAsked_ = {size.ws_row, size.ws_col};
-  } else {
-    const TerminalTraits& traits = description_->traits();
-    sizeAsked_ = {traits.describedLines > 0 ? traits.describedLines : kScreenRows,
-                  traits.describedColumns > 0 ? traits.describedColumns : kScreenColumns};
+    return {size.ws_row, size.ws_col};
   }
-  sizeAskedAt_ = notices;
-  return sizeAsked_;
+  const TerminalTraits& traits = description_->traits();
+  return {traits.describedLines > 0 ? traits.describedLines : kScreenRows,
+          traits.describedColumns > 0 ? traits.describedColumns : kScreenColumns};
+}
+
+void TerminalWriter::terminalChanged(bool othersUsedIt) {
+  sizeKnown_ = false;
+  if (othersUsedIt) {
+    forgetShown();
+  }
 }
 
 // A terminal of 24 rows shows rows 1 to 24 alone while row 25 shows nothing. Every screen the run
@@ -198,11 +196,6 @@ void TerminalWriter::sendFrame() {
   }
 }
 
-void TerminalWriter::composeLast() {
-  const ScreenRows rows = rowsOf(cells_);
-  compose(lastDrawn(rows));
-}
-
 ScreenView TerminalWriter::lastDrawn(const ScreenRows& rows) const {
   static constexpr Damage kNone{};
   return {rows, state_.cursorRow, state_.cursorColumn, state_.cursorMark, state_.border, kNone};
@@ -237,12 +230,16 @@ void TerminalWriter::ringBellAsked() {
 }
 
 void TerminalWriter::adoptTerminalSize() {
-  if (!sizeChanged() && lines_ > 0) {
+  if (sizeKnown_) {
     return;
   }
-  std::tie(lines_, columns_) = terminalSize();
-  known_ = false;
-  noticeShown_ = false;
+  sizeKnown_ = true;
+  const std::pair<int, int> size = terminalSize();
+  if (size != std::pair{lines_, columns_}) {
+    std::tie(lines_, columns_) = size;
+    known_ = false;
+    noticeShown_ = false;
+  }
 }
 
 // Every cell blank in the terminal's own colours: the pen is reset first.

@@ -65,7 +65,9 @@ class TerminalWriter {
   TerminalWriter& operator=(const TerminalWriter&) = delete;
 
   int fd() const { return fd_; }
-  bool sizeChanged() const { return terminalSize() != std::pair{lines_, columns_}; }
+  // The wait learnt that the terminal changed: the next frame asks its size, and draws
+  // everything when the size is new or `othersUsedIt` (the return from a stop).
+  void terminalChanged(bool othersUsedIt);
   bool noticeShown() const { return noticeShown_; }
 
   // The next blink phase while the program blinks cells that are shown.
@@ -74,8 +76,6 @@ class TerminalWriter {
   // or the notice of a too small terminal, made ready for sendFrame(). A terminal of 24 rows
   // shows rows 1 to 24 of the screen while row 25 shows nothing.
   void compose(const ScreenView& view);
-  // The frame of the screen last drawn, for a terminal that changed beneath it.
-  void composeLast();
   // Whether the frame composed, or a bell asked for, has bytes to send.
   bool framePending() const { return !out_.empty() || bellAsked_; }
   // The frame in one write.
@@ -157,8 +157,7 @@ class TerminalWriter {
   TerminalPen pen_;
   std::array<std::string, 256> glyphBytes_;  // by code page 437 byte, in the terminal's set
   std::array<bool, 256> lineDrawing_{};      // which glyphs are drawn in the line-drawing set
-  mutable std::pair<int, int> sizeAsked_{};
-  mutable std::optional<int> sizeAskedAt_;  // the notice count when the size was asked
+  bool sizeKnown_ = false;                   // false: the next frame asks the terminal's size
   int lines_ = 0;
   int columns_ = 0;
   // The screen last drawn; while the notice stands, the screen it hides.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,43 @@ TEST_F(ConsoleTest, APassDrawsAFrameAtMostOnceAFrameTime) {
   paced.pollKey();
   print(items, std::chrono::nanoseconds(FramePacer::kFrame) / 32);
   EXPECT_EQ(sink.glyphsSeen, "aqHG") << "half a frame's time at the 17th change, one at the 33rd";
+}
+
+// A change of the terminal ends the wait with no key and is drawn at once; while the screen is
+// hidden, keys are dropped and Ctrl-C leaves with status 130.
+TEST_F(ConsoleTest, TheTerminalsChangesAreDrawnAndKeysAtAHiddenScreenDropped) {
+  struct Script final : platform::KeySource {
+    platform::KeyEvent next(std::chrono::milliseconds) override {
+      if (events.empty()) {
+        return {};
+      }
+      platform::KeyEvent event = events.front();
+      events.pop_front();
+      return event;
+    }
+    std::deque<platform::KeyEvent> events;
+  } script;
+  Console scripted{ConsolePorts{machine.screen, script, machine.locks, machine.speaker,
+                                machine.clock, machine.process, machine.files}};
+  script.events = {{platform::KeyEventKind::Resized, {}},
+                   {platform::KeyEventKind::Continued, {}},
+                   {platform::KeyEventKind::Key, "a"}};
+  const int flushes = machine.screen.flushes;
+  EXPECT_EQ(scripted.pollKey(), "");
+  EXPECT_EQ(scripted.pollKey(), "");
+  EXPECT_EQ(machine.screen.terminalChanges, (std::vector<bool>{false, true}));
+  EXPECT_EQ(machine.screen.flushes, flushes + 4) << "each poll's and each change's";
+  EXPECT_EQ(scripted.pollKey(), "a");
+
+  machine.screen.hidden = true;
+  script.events = {{platform::KeyEventKind::Key, "b"}, {platform::KeyEventKind::Key, "\x03"}};
+  EXPECT_EQ(scripted.pollKey(), "") << "dropped";
+  try {
+    scripted.pollKey();
+    ADD_FAILURE() << "Ctrl-C at a hidden screen did not leave";
+  } catch (const test_support::ProcessAborted& aborted) {
+    EXPECT_EQ(aborted.status, 130);
+  }
 }
 
 TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
@@ -303,6 +341,7 @@ TEST_F(ConsoleTest, RunProgramMapsTheReasonItCannotStart) {
       void noteFailure(std::string_view) override {}
       [[noreturn]] void exitProcess(int) override { throw 0; }
       [[noreturn]] void abortProcess(std::string_view) override { throw 0; }
+      [[noreturn]] void endWith(int, std::string_view) override { throw 0; }
 
      private:
       std::errc error_;

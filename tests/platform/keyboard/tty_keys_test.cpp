@@ -257,5 +257,30 @@ TEST(TtyKeysWakeUp, AWakeUpEndsALongWaitAtOnceOnATerminalAndOnAPipe) {
   }
 }
 
+// The wake-up bytes of the terminal's changes end the wait with the change, before the keys that
+// came with it; a continue stands for a resize read with it.
+TEST(TtyKeysWakeUp, TheTerminalsChangesEndTheWaitBeforeTheKeysThatCameWithThem) {
+  struct Case {
+    const char* notices;
+    KeyEventKind change;
+  };
+  for (const Case& c : {Case{"w", KeyEventKind::Resized}, Case{"c", KeyEventKind::Continued},
+                        Case{"wcw", KeyEventKind::Continued}, Case{"ww", KeyEventKind::Resized}}) {
+    SCOPED_TRACE(c.notices);
+    PtyPair pty;
+    PipeEnds wakeUp;
+    TerminalKeyboardLocks locks{pty.slave};
+    TtyKeys keys{pty.slave, locks, wakeUp.reading};
+    writeAll(pty.master, "k");
+    writeAll(wakeUp.writing, c.notices);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(keys.next(1s).kind, c.change);
+    const KeyEvent key = keys.next(1s);
+    EXPECT_EQ(key.kind, KeyEventKind::Key);
+    EXPECT_EQ(key.text, "k");
+    EXPECT_EQ(keys.next(0ms).kind, KeyEventKind::None) << "one change for one read";
+  }
+}
+
 }  // namespace
 }  // namespace vemra::platform

@@ -481,7 +481,7 @@ TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
   pc.write(24, 15, "Press any key for more ", 0x02);
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_TRUE(screen.showsNotice());
+  EXPECT_TRUE(screen.screenHidden());
   EXPECT_EQ(toUtf8(terminal.screen().text(1, 1, 60)),
             "vemra needs 80x24; this one is 60x20. Make it bigger, or    ");
   EXPECT_EQ(toUtf8(terminal.screen().text(2, 1, 23)), "press Ctrl-C to leave. ");
@@ -494,9 +494,10 @@ TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
   for (const auto& [rows, columns] : {std::pair{25, 80}, {24, 80}, {24, 100}}) {
     SCOPED_TRACE(testing::Message() << columns << "x" << rows);
     terminal.resize(rows, columns);
-    screen.redrawIfResized();
+    screen.terminalChanged(false);
+    screen.flush(pc.view());
     terminal.pump();
-    EXPECT_FALSE(screen.showsNotice());
+    EXPECT_FALSE(screen.screenHidden());
     EXPECT_EQ(terminal.screen().text(1, 1, 12), U"APPOINTMENTS");
     EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 1).fg), 14);
     EXPECT_EQ(terminal.screen().text(24, 15, 22), U"Press any key for more");
@@ -505,6 +506,7 @@ TEST_F(TerminalScreenTest, ASmallTerminalShowsANoticeUntilItIsLargeEnough) {
   }
 
   terminal.resize(23, 80);
+  screen.terminalChanged(false);
   screen.flush(pc.view());
   terminal.pump();
   EXPECT_EQ(toUtf8(terminal.screen().text(1, 1, 37)), "vemra needs 80x24; this one is 80x23.");
@@ -543,7 +545,7 @@ TEST_F(TerminalScreenTest, ATerminalOf24RowsShowsRowsOneTo24WhileRow25ShowsNothi
     c.bottomRow(pc);
     screen.flush(pc.view());
     terminal.pump();
-    EXPECT_EQ(screen.showsNotice(), !c.shown);
+    EXPECT_EQ(screen.screenHidden(), !c.shown);
     if (c.shown) {
       EXPECT_EQ(terminal.screen().text(1, 1, 12), U"APPOINTMENTS");
       EXPECT_EQ(terminal.screen().text(24, 1, 6), U"row 24");
@@ -555,7 +557,7 @@ TEST_F(TerminalScreenTest, ATerminalOf24RowsShowsRowsOneTo24WhileRow25ShowsNothi
     pc.mark = CursorMark::Hidden;
     screen.flush(pc.view());
     terminal.pump();
-    EXPECT_FALSE(screen.showsNotice()) << "row 25 shows nothing again";
+    EXPECT_FALSE(screen.screenHidden()) << "row 25 shows nothing again";
     EXPECT_EQ(terminal.screen().text(24, 1, 6), U"row 24");
   }
 }
@@ -575,7 +577,8 @@ TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
   screen.flush(pc.view());
   EXPECT_EQ(terminal.pump(), "") << "nothing changed as far as the screen knows";
 
-  screen.repaint();
+  screen.terminalChanged(true);
+  screen.flush(pc.view());
   terminal.pump();
   EXPECT_EQ(terminal.screen().text(1, 1, 12), U"APPOINTMENTS");
   EXPECT_EQ(indexOf(terminal.screen().rawCell(1, 1).fg), 14);
@@ -687,7 +690,7 @@ TEST_F(TerminalScreenTest, SoftBlinkAsksForNoRedrawsWhileTheNoticeStands) {
   PcScreen pc;
   pc.write(9, 15, "05-15-90", 0x8B);
   screen.flush(pc.view());
-  EXPECT_TRUE(screen.showsNotice());
+  EXPECT_TRUE(screen.screenHidden());
   EXPECT_EQ(screen.nextRedraw(), std::nullopt);
 }
 

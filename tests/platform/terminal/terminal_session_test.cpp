@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard/tty_keys.h"
+
 namespace vemra::platform {
 namespace {
 
@@ -169,10 +171,13 @@ TEST(TerminalSession, EndingSignalsRestoreTheTerminalAndEndTheProcess) {
 // Waits in the child, as the program waits for keys, for the return from a stop; then writes
 // back the next bytes typed, which raw mode hands over as they are.
 void echoTypedAfterContinue(TerminalSession&) {
+  const int notices = TerminalSession::noticeFd();
   const std::string ready = "READY";
   [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, ready.data(), ready.size());
-  while (!TerminalSession::takeContinueNotice()) {
-    ::usleep(1000);
+  for (char notice = 0; notice != TtyKeys::kContinued;) {
+    if (::read(notices, &notice, 1) != 1) {
+      ::usleep(1000);
+    }
   }
   const std::string continued = "CONTINUED";
   written = ::write(STDOUT_FILENO, continued.data(), continued.size());
@@ -224,45 +229,27 @@ TEST(TerminalSession, RestorePutsTheTerminalAndTheSignalsBack) {
   EXPECT_EQ(child.readUntil("LEAVING", 100), "");
 }
 
-TEST(TerminalSession, ResizeIsNoticedOnce) {
-  SessionChild child([](TerminalSession&) {
-    ::raise(SIGWINCH);
-    const bool first = TerminalSession::takeResizeNotice();
-    const bool second = TerminalSession::takeResizeNotice();
-    if (first && !second) {
-      const std::string noticed = "NOTICED";
-      [[maybe_unused]] const ssize_t written =
-          ::write(STDOUT_FILENO, noticed.data(), noticed.size());
-    }
-  });
-  EXPECT_NE(child.readUntil("READY").find("NOTICEDREADY"), std::string::npos);
-}
-
-// A noted signal makes the notice descriptor readable, so that a wait on the keyboard ends, and
-// moves the count that says the terminal's size may have changed; once read empty the descriptor
-// is quiet again.
-TEST(TerminalSession, ResizeAndContinueWakeTheNoticeDescriptorAndMoveTheSizeCount) {
+// A noted signal makes the notice descriptor readable, so that a wait on the keyboard ends, with
+// a byte that says which change it was; once read empty the descriptor is quiet again.
+TEST(TerminalSession, ResizeAndContinueWakeTheNoticeDescriptorWithTheirBytes) {
   SessionChild child([](TerminalSession&) {
     const auto readable = [] {
       pollfd notice{TerminalSession::noticeFd(), POLLIN, 0};
       return ::poll(&notice, 1, 0) == 1;
     };
     std::string answer = readable() ? "early;" : "";
-    for (const int signal : {SIGWINCH, SIGCONT}) {
-      const std::optional<int> before = TerminalSession::sizeNoticeCount();
+    for (const int signal : {SIGWINCH, SIGCONT, SIGWINCH}) {
       ::raise(signal);
-      const std::optional<int> after = TerminalSession::sizeNoticeCount();
-      answer += before && after && before != after ? "moved;" : "still;";
-      answer += readable() ? "woken;" : "asleep;";
+      answer += readable() ? "woken:" : "asleep:";
       std::array<char, 64> notices{};
-      [[maybe_unused]] const ssize_t count =
-          ::read(TerminalSession::noticeFd(), notices.data(), notices.size());
-      answer += readable() ? "woken;" : "asleep;";
+      const ssize_t count = ::read(TerminalSession::noticeFd(), notices.data(), notices.size());
+      answer += std::string(notices.data(), static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+      answer += readable() ? ",woken;" : ",asleep;";
     }
     answer += "END";
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, answer.data(), answer.size());
   });
-  EXPECT_NE(child.readUntil("END").find("moved;woken;asleep;moved;woken;asleep;END"),
+  EXPECT_NE(child.readUntil("END").find("woken:w,asleep;woken:c,asleep;woken:w,asleep;END"),
             std::string::npos);
 }
 

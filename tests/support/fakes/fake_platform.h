@@ -56,11 +56,15 @@ class MemoryScreen final : public platform::ScreenSink {
     border = view.border;
   }
   void waitsForKey(const platform::ScreenView&) override { ++waitsTold; }
+  void terminalChanged(bool othersUsedIt) override { terminalChanges.push_back(othersUsedIt); }
+  bool screenHidden() const override { return hidden; }
   void bell() override { bells.push_back(clock_.monotonicNow()); }
 
   int changes = 0;
   int flushes = 0;
   int waitsTold = 0;
+  std::vector<bool> terminalChanges;  // othersUsedIt of each
+  bool hidden = false;
   platform::CursorMark lastMark = platform::CursorMark::Hidden;
   std::uint8_t border = 0;
   std::vector<std::chrono::steady_clock::time_point> bells;
@@ -138,6 +142,7 @@ struct ProcessReplaced {
 };
 struct ProcessAborted {
   std::string report;
+  int status = 1;
 };
 
 class FakeProcess final : public platform::ProcessControl {
@@ -163,6 +168,9 @@ class FakeProcess final : public platform::ProcessControl {
   [[noreturn]] void exitProcess(int status) override { throw ProcessExited{status}; }
   [[noreturn]] void abortProcess(std::string_view report) override {
     throw ProcessAborted{std::string(report)};
+  }
+  [[noreturn]] void endWith(int status, std::string_view report) override {
+    throw ProcessAborted{std::string(report), status};
   }
 };
 
