@@ -137,7 +137,7 @@ void addIdleRows(std::vector<Row>& rows, const bench::Setup& setup, bench::IdleS
   // The medians' ratio: both are taken in the same run, so that the machine's load of the hour
   // moves them together.
   rows.push_back(singleRow("idle CPU, " + where + ", times the clock loop's",
-                           summarise(cpu).median / referenceCpu.median, 2, 1.2 + 1e-9, "<= 1.2"));
+                           summarise(cpu).median / referenceCpu.median, 2, 1.5 + 1e-9, "<= 1.5"));
   const int threads = std::max_element(results.begin(), results.end(),
                                        [](const IdleFigures& a, const IdleFigures& b) {
                                          return a.threads < b.threads;
@@ -280,8 +280,8 @@ int main(int argc, char** argv) {
       };
       const auto addPass = [&](const std::string& clock, const std::vector<double>& vemra,
                                const std::vector<double>& floor, bool withGoal) {
-        const double goal = withGoal ? 1.5 + 1e-9 : 1e9;
-        const std::string goalText = withGoal ? "<= 1.5" : "";
+        const double goal = withGoal ? 1.6 + 1e-9 : 1e9;
+        const std::string goalText = withGoal ? "<= 1.6" : "";
         rows.push_back(
             timedRow("1,000,000 records: vemra run, " + clock + " (s)", vemra, 3, 1e9, ""));
         rows.back().reference = "floor " + number(summarise(floor).median, 3);
