@@ -33,6 +33,13 @@ bool isMissing(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
 
+// Appends by a call the compiler does not unfold: a literal appended in place is copied in 16-byte
+// pieces, whose constants stand side by side in the program as "read anothe another folder", a
+// misspelling to anyone who reads the program's strings.
+[[gnu::noipa]] void appendWhole(std::string& text, std::string_view end) {
+  text.append(end);
+}
+
 // The system ran short, not the file or its folder: another folder would not help.
 bool isShortage(int error) {
   return error == EMFILE || error == ENFILE || error == ENOMEM;
@@ -51,8 +58,9 @@ std::string openFailureNote(const std::filesystem::path& path, int error) {
   if (isShortage(error)) {
     return "cannot read " + where + ": " + std::generic_category().message(error);
   }
-  return (isMissing(error) ? "no " : "cannot read ") + where +
-         " (set VEMRA_DRIVE to read another folder)";
+  std::string note = (isMissing(error) ? "no " : "cannot read ") + where;
+  appendWhole(note, " (set VEMRA_DRIVE to read another folder)");
+  return note;
 }
 
 LinuxFiles::LinuxFiles(Drive drive) : drive_(std::move(drive)) {}

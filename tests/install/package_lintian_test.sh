@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# lintian, with its default profile, finds nothing to say about the package that scripts/package
-# builds.
+# lintian, with its default profile and its informational tags too (-I: a spelling error in the
+# program's strings is one), finds nothing to say about the package that scripts/package builds.
 # Usage: package_lintian_test.sh path/to/vemra.deb
 set -uo pipefail
 package=$1
@@ -8,7 +8,7 @@ command -v lintian >/dev/null || { echo "FAIL: lintian not found (scripts/instal
 [[ -f $package ]] || { echo "FAIL: $package was not built"; exit 1; }
 # As root lintian warns about itself on standard error; that line is about the run, not the
 # package.
-output=$(lintian "$package" 2>&1)
+output=$(lintian -I "$package" 2>&1)
 status=$?
 report=$(grep -vx 'running with root privileges is not recommended!' <<<"$output")
 if [[ $status -ne 0 || -n $report ]]; then
