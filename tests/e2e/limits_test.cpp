@@ -217,17 +217,18 @@ TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
   EXPECT_TRUE(terminalModesRestored(*terminal));
 }
 
-struct AddressSpaceRun {
+// The program's standard descriptors as a shell sets them before it starts the program.
+struct Redirections {
   const char* name;
   const char* redirections;  // as a shell writes them
-  bool terminal;             // whether the program draws on the terminal
+  bool keyboard;             // whether standard input is still the terminal
 };
-void PrintTo(const AddressSpaceRun& run, std::ostream* out) {
-  *out << run.name;
+void PrintTo(const Redirections& redirections, std::ostream* out) {
+  *out << redirections.name;
 }
 
 class EndToEndAddressSpace : public EndToEndLimits,
-                             public ::testing::WithParamInterface<AddressSpaceRun> {};
+                             public ::testing::WithParamInterface<Redirections> {};
 
 // The same program under an address-space limit, with the addresses of its mappings the same
 // from run to run: started by setarch -R, whose choice a shell inherits, that lowers the limit.
@@ -308,22 +309,13 @@ TEST_P(EndToEndAddressSpace, EveryLimitRunsOrSaysItRanOutOfMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, EndToEndAddressSpace,
-                         ::testing::Values(AddressSpaceRun{"OnTheTerminal", "", true},
-                                           AddressSpaceRun{"WithoutATerminal",
-                                                           "</dev/null >/dev/null", false}),
+                         ::testing::Values(Redirections{"OnTheTerminal", "", true},
+                                           Redirections{"WithoutATerminal", "</dev/null >/dev/null",
+                                                        false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct ClosedDescriptors {
-  const char* name;
-  const char* redirections;  // as a shell writes them
-  bool keyboard;             // whether standard input is still the terminal
-};
-void PrintTo(const ClosedDescriptors& closed, std::ostream* out) {
-  *out << closed.name;
-}
-
 class EndToEndClosedDescriptors : public EndToEndLimits,
-                                  public ::testing::WithParamInterface<ClosedDescriptors> {};
+                                  public ::testing::WithParamInterface<Redirections> {};
 
 // A standard descriptor the program is started without is no place for the files and pipes it
 // opens: the run goes on as with that descriptor on /dev/null, with input at its end at once when
@@ -346,9 +338,9 @@ TEST_P(EndToEndClosedDescriptors, TheRunGoesOnAsWithoutATerminalThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, EndToEndClosedDescriptors,
-                         ::testing::Values(ClosedDescriptors{"InputAndOutput", "0<&- 1>&-", false},
-                                           ClosedDescriptors{"All", "0<&- 1>&- 2>&-", false},
-                                           ClosedDescriptors{"Output", "1>&-", true}),
+                         ::testing::Values(Redirections{"InputAndOutput", "0<&- 1>&-", false},
+                                           Redirections{"All", "0<&- 1>&- 2>&-", false},
+                                           Redirections{"Output", "1>&-", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
