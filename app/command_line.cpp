@@ -14,7 +14,7 @@ constexpr std::string_view kUsage =
     R"(Usage: vemra [-h | --help | -V | --version]
 
 Shows the appointments of app.txt on one 80x25 colour screen: today's
-(*, blinking), tomorrow's (+, yellow), and those of later days of this month
+(*, blinking), tomorrow's (+, yellow), and those of other days of this month
 and of later months of this year (green), ten records to a page; then waits
 in a menu with a running clock.
 
@@ -23,8 +23,9 @@ else from /; its name is matched without regard to case.
 
 Keys: at "Press any key for more " the space bar goes on to the end, any other
 key starts a new page. In the menu, 1 exits and 2 starts the companion program
-ml from the current folder. ENTER ends the "NO APPOINTMENTS WAITING !!!"
-screen. At midnight the menu starts ./vemra again, if the current folder
+ml.exe or ml from the current folder. ENTER ends the
+"NO APPOINTMENTS WAITING !!!" screen; one line on standard error then names
+its cause. At midnight the menu starts ./vemra again, if the current folder
 holds it.
 
 Environment: VEMRA_DRIVE, HOME, TERM, LANG, LC_ALL, VEMRA_BLINK, NO_COLOR.

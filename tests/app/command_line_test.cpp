@@ -53,7 +53,7 @@ TEST(CommandLineTexts, UsageFitsAnEightyColumnTerminalAndNamesWhatAUserLooksFor)
     EXPECT_LE(line.size(), 79U) << line;
   }
   for (const char* needed : {"Usage: vemra", "--help", "--version", "app.txt", "VEMRA_DRIVE",
-                             "HOME", "TERM", "man vemra"}) {
+                             "HOME", "TERM", "ml.exe or ml", "man vemra"}) {
     EXPECT_NE(usage.find(needed), std::string::npos) << needed;
   }
 }

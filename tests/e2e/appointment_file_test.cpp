@@ -2,6 +2,8 @@
 // the program looked when there was none, and notes written in UTF-8.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/vemra_session.h"
@@ -62,6 +64,40 @@ TEST_F(EndToEndAppointmentFile, ControlBytesOfTheFolderReachTheLineAsEscapes) {
   EXPECT_EQ(terminal->textAt(1, 1, 80) + terminal->textAt(2, 1, rest), line)
       << terminal->screenDump();
   EXPECT_EQ(terminal->cursor(), (CursorPosition{3, 1})) << terminal->screenDump();
+}
+
+// Without a terminal (from cron, or a login script with its input at an end) no ENTER can come at
+// "NO APPOINTMENTS WAITING !!!": standard error gets the line that names the cause, then the
+// report that the input ended, and the status is 1. A file read whole says nothing, status 0.
+TEST_F(EndToEndAppointmentFile, WithoutATerminalTheCauseAndTheEndOfInputAreSaid) {
+  const struct {
+    const char* name;
+    std::optional<std::string> appointments;  // none: no app.txt
+    std::string report;                       // all that standard error gets
+    int status;
+  } cases[] = {
+      {"no app.txt", std::nullopt, missingFileLine() + "\r\nvemra: Input past end of file (62)\r\n",
+       1},
+      {"a blank line at the end", "05-15-90,Dentist\r\n\r\n",
+       "vemra: app.txt ends in a date without its note: record 2, an empty date (delete the blank "
+       "line at the end of the file)\r\nvemra: Input past end of file (62)\r\n",
+       1},
+      {"a file read whole", "05-15-90,Dentist\r\n", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(workspace.drive() / "app.txt");
+    if (c.appointments) {
+      workspace.writeAppointmentBytes(*c.appointments);
+    }
+    LaunchOptions launchOptions = options();
+    launchOptions.arguments = {"-c", "exec \"$0\" </dev/null >/dev/null",
+                               launchOptions.program.string()};
+    launchOptions.program = "/bin/sh";
+    auto terminal = launch(launchOptions);
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(c.status));
+    EXPECT_EQ(terminal->rawOutput(), c.report);
+  }
 }
 
 // With standard error gone the line goes nowhere: it was never on standard output, and the

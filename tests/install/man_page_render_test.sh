@@ -4,7 +4,7 @@
 # only with the start of the item's text at that indent, a wider tag stands alone with the text
 # on the lines below. A tag line that holds the item's text too (the text written on the tag's
 # input line) reads as one run-on line; groff and mandoc accept it without a word, so this test
-# looks at the rendered page itself.
+# looks at the rendered page itself. It also looks for lines wider than the page.
 # Usage: man_page_render_test.sh path/to/vemra.1
 set -uo pipefail
 page=$1
@@ -53,4 +53,17 @@ report=$(awk -v items="$items" '
 status=$?
 [[ -n $report ]] && echo "$report"
 [[ $status -eq 0 ]] && echo "manual page: all $items item tags on lines of their own"
+
+# No line is wider than the 80 columns the page is set for, examples included (groff sets them
+# as written): a wider one wraps on the reader's screen. Counted in characters, not bytes.
+wide=$(export LC_ALL=C.UTF-8
+  while IFS= read -r line; do
+    if (( ${#line} > 80 )); then printf 'FAIL: a line of %d columns:\n%s\n' "${#line}" "$line"; fi
+  done <<<"$rendered")
+if [[ -n $wide ]]; then
+  echo "$wide"
+  status=1
+else
+  echo "manual page: every line within 80 columns"
+fi
 exit $status
