@@ -165,6 +165,26 @@ TEST_P(EndToEndWindowSize, TheMissingDataScreenShowsAsOn25RowsAndEnterLeaves) {
   EXPECT_EQ(twins.view->rowText(3), "");
 }
 
+// Key 2 at 80x24: the screen cleared, and the companion writes from row 2, as on 25 rows.
+TEST_P(EndToEndWindowSize, KeyTwoHandsOffToTheCompanionFromRowTwo) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  workspace.writeScript("ml.exe", "printf 'companion ran\\n'\nexit 7");
+  const Twins twins = launchTwins(options());
+  ASSERT_TRUE(twins.reach(waitForMenu)) << twins.view->screenDump();
+  twins.send("2");
+  for (ProgramOnTerminal* terminal : {twins.view.get(), twins.whole.get()}) {
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(7)) << terminal->screenDump();
+    terminal->pumpFor(100ms);
+    EXPECT_EQ(terminal->rowText(2), "companion ran") << terminal->screenDump();
+    for (int row = 1; row <= kViewRows; ++row) {
+      if (row != 2) {
+        EXPECT_EQ(terminal->rowText(row), "") << "row " << row << "\n" << terminal->screenDump();
+      }
+    }
+    EXPECT_EQ(terminal->cursor(), (CursorPosition{3, 1}));
+  }
+}
+
 // 80x25, 80x24, 100x24, 60x20 and 80x24 again: the screen at each size that takes it, the border
 // beyond it, and the notice with the key typed at it dropped.
 TEST_P(EndToEndWindowSize, ResizesShowTheScreenOrTheNoticeAndDropTheKeysTypedAtIt) {
