@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "tests/support/fake_clock_leftovers.h"
+
 extern char** environ;
 
 namespace vemra::test_support {
@@ -49,6 +51,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
   if (::chdir(directory) != 0) {
     ::_exit(126);
   }
+  forgetFakeClockState(::getpid());
   ::execve(argv[0], argv, envp);
   ::_exit(127);
 }

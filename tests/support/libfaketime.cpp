@@ -1,7 +1,6 @@
 #include "tests/support/libfaketime.h"
 
 #include <string>
-#include <system_error>
 
 namespace vemra::test_support {
 
@@ -24,16 +23,6 @@ void addFakeClock(Environment& environment, std::chrono::sys_seconds start,
   // ahead of its runtime; libfaketime does not get in its way.
   std::string& asanOptions = environment["ASAN_OPTIONS"];
   asanOptions += (asanOptions.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
-}
-
-// libfaketime keeps a shared memory segment and a semaphore named after the first process; they
-// outlive a process that ends by exec or by a signal, and a later process with the same id would
-// then fail to start its fake clock.
-void forgetFakeClockState(pid_t firstProcess) {
-  const std::string id = std::to_string(firstProcess);
-  std::error_code ignored;
-  std::filesystem::remove("/dev/shm/faketime_shm_" + id, ignored);
-  std::filesystem::remove("/dev/shm/sem.faketime_sem_" + id, ignored);
 }
 
 }  // namespace vemra::test_support

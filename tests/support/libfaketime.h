@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/support/child_process.h"
+#include "tests/support/fake_clock_leftovers.h"
 
 namespace vemra::test_support {
 
@@ -18,8 +19,5 @@ std::filesystem::path fakeClockLibrary();
 // from there at the real pace.
 void addFakeClock(Environment& environment, std::chrono::sys_seconds start,
                   const std::filesystem::path& library = fakeClockLibrary());
-
-// Removes what libfaketime leaves behind for a process that ended by a signal or an exec.
-void forgetFakeClockState(pid_t firstProcess);
 
 }  // namespace vemra::test_support

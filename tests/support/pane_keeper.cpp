@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/fake_clock_leftovers.h"
+
 namespace {
 
 bool writeWhole(const std::string& path, const std::string& text) {
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     becomeForegroundJob();
+    vemra::test_support::forgetFakeClockState(::getpid());
     ::execvp(argv[3], argv + 3);
     std::perror("pane_keeper: exec");
     _exit(127);
