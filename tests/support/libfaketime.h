@@ -2,8 +2,6 @@
 // through libfaketime. The monotonic clock stays real, so that timers and poll timeouts behave.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 
