@@ -50,17 +50,88 @@ bool isRegularFile(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+std::string_view kindOf(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFDIR:
+      return "a folder";
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFCHR:
+      return "a character device";
+    case S_IFBLK:
+      return "a block device";
+    case S_IFSOCK:
+      return "a socket";
+    default:
+      return {};
+  }
+}
+
+// Why the folder cannot be looked in; 0 when it can.
+int folderError(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) {
+    return errno;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    return ENOTDIR;
+  }
+  return ::access(folder.c_str(), X_OK) == 0 ? 0 : EACCES;
+}
+
+std::string reasonOf(int error) {
+  return std::generic_category().message(error);
+}
+
+std::string fileFix(const std::filesystem::path& path, const OpenFailure& failure) {
+  if (!failure.fileKind.empty()) {
+    return "put a file of that name in its place, or set VEMRA_DRIVE to read another folder";
+  }
+  if (failure.error == EACCES || failure.error == EPERM) {
+    return "let yourself read it: chmod u+r " + path.string();
+  }
+  return "set VEMRA_DRIVE to read another folder";
+}
+
 }  // namespace
 
-std::string openFailureNote(const std::filesystem::path& path, int error) {
-  const std::string where =
-      visibleText(path.filename().string() + " in " + path.parent_path().string());
+OpenFailure openFailureAt(const std::filesystem::path& path, int error) {
   if (isShortage(error)) {
-    return "cannot read " + where + ": " + std::generic_category().message(error);
+    return {.error = error, .inFolder = false, .fileKind = {}};
   }
-  std::string note = (isMissing(error) ? "no " : "cannot read ") + where;
-  appendWhole(note, " (set VEMRA_DRIVE to read another folder)");
-  return note;
+  if (const int folder = folderError(path.parent_path()); folder != 0) {
+    return {.error = folder, .inFolder = true, .fileKind = {}};
+  }
+  struct stat status {};
+  if (error == EACCES && ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    return {.error = error, .inFolder = false, .fileKind = kindOf(status.st_mode)};
+  }
+  return {.error = error, .inFolder = false, .fileKind = {}};
+}
+
+std::string openFailureNote(const std::filesystem::path& path, const OpenFailure& failure) {
+  const std::string folder = visibleText(path.parent_path().string());
+  const std::string where = visibleText(path.filename().string()) + " in " + folder;
+  const int error = failure.error;
+  if (isShortage(error)) {
+    return "cannot read " + where + ": " + reasonOf(error);
+  }
+  if (failure.inFolder) {
+    const std::string fix = error == EACCES ? "chmod u+rx " + folder
+                                            : "set VEMRA_DRIVE to the folder that holds " +
+                                                  visibleText(path.filename().string());
+    return "cannot look in " + folder + " for " + visibleText(path.filename().string()) + ": " +
+           reasonOf(error) + " (" + fix + ")";
+  }
+  if (isMissing(error)) {
+    std::string note = "no " + where;
+    appendWhole(note, " (set VEMRA_DRIVE to read another folder)");
+    return note;
+  }
+  const std::string reason = failure.fileKind.empty()
+                                 ? reasonOf(error)
+                                 : "it is " + std::string(failure.fileKind) + ", not a file";
+  return "cannot read " + where + ": " + reason + " (" + visibleText(fileFix(path, failure)) + ")";
 }
 
 LinuxFiles::LinuxFiles(Drive drive) : drive_(std::move(drive)) {}
@@ -88,7 +159,7 @@ FileNumber LinuxFiles::openForReading(std::string_view dosPath) {
 }
 
 void LinuxFiles::failOpen(const std::filesystem::path& path, int error) {
-  leavingNote_ = openFailureNote(path, error);
+  leavingNote_ = openFailureNote(path, openFailureAt(path, error));
   throwError(error);
 }
 

@@ -10,15 +10,29 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/system/drive.h"
 #include "platform/ports.h"
+#include "platform/system/drive.h"
 
 namespace vemra::platform {
 
-// The line for standard error after opening the file at `path` failed with `error`: which file was
-// looked for, in which folder, and either how to choose another or, when the system ran short of
-// descriptors or memory, that reason.
-std::string openFailureNote(const std::filesystem::path& path, int error);
+// Why the file at a path could not be opened, as the line on standard error tells it.
+struct OpenFailure {
+  int error = 0;  // the system's reason
+  // The reason is the folder's, not the file's: it is missing, no folder, or closed to the user.
+  bool inFolder = false;
+  // What the file is when it is there but no regular file ("a folder", "a FIFO"); else empty.
+  std::string_view fileKind;
+};
+
+// What stands in the way of the file at `path`, whose open failed with `error`: the folder and the
+// file looked at as they are now.
+OpenFailure openFailureAt(const std::filesystem::path& path, int error);
+
+// The line for standard error after opening the file at `path` failed: which file was looked
+// for, in which folder, the system's reason, and the fix that fits it: another folder, a chmod
+// that lets the user read it, a file in place of what stands there. When the system ran short
+// of descriptors or memory, only that reason.
+std::string openFailureNote(const std::filesystem::path& path, const OpenFailure& failure);
 
 class LinuxFiles final : public DriveFiles {
  public:

@@ -156,17 +156,31 @@ std::string missingInterpreterLine(const std::filesystem::path& program, int err
 }  // namespace
 
 std::string programNotStartedNote(std::string_view name, const std::filesystem::path& folder,
-                                  int error) {
+                                  int error, std::string_view fix) {
   const std::optional<std::string_view> bare = bareName(name);
   const std::string names = std::string(name) + (bare ? " or " + std::string(*bare) : "");
   const std::string where = visibleText(names + " in " + folder.string());
   if (error != ENOENT) {
-    return "cannot start " + where + ": " + std::generic_category().message(error);
+    return "cannot start " + where + ": " + std::generic_category().message(error) +
+           (fix.empty() ? "" : " (" + visibleText(fix) + ")");
   }
   const bool ownProgram = equalIgnoringCase(name, kOwnProgram);
   return "no " + where +
          (ownProgram ? " for the midnight restart (see MIDNIGHT in man vemra)"
                      : " (key 2 starts it from the current folder)");
+}
+
+std::string startFix(const std::filesystem::path& program, int error) {
+  struct stat status {};
+  if (error != EACCES || ::stat(program.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return {};
+  }
+  const bool readable = ::access(program.c_str(), R_OK) == 0;
+  const bool executable = ::access(program.c_str(), X_OK) == 0;
+  if (readable == executable) {
+    return readable ? std::string() : "chmod u+r,+x " + program.string();
+  }
+  return (readable ? "chmod +x " : "chmod u+r ") + program.string();
 }
 
 std::string_view execFailureLines(int error) {
@@ -187,7 +201,8 @@ std::filesystem::path LinuxProcess::locateProgram(std::string_view name) {
   std::filesystem::path program;
   if (const int error = findStartable(name, program); error != 0) {
     std::error_code unknown;
-    leavingNote_ = programNotStartedNote(name, std::filesystem::current_path(unknown), error);
+    leavingNote_ = programNotStartedNote(name, std::filesystem::current_path(unknown), error,
+                                         startFix(program, error));
     failWith(error);
   }
   return program;

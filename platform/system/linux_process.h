@@ -53,9 +53,13 @@ class LinuxProcess final : public ProcessControl {
 // The line for standard error after the program `name` was looked for in `folder` and could not
 // be started with `error`: for a missing file, the names looked for, where, and how the program is
 // found (this program's own file by the midnight restart, any other by key 2); otherwise the
-// reason.
+// reason, followed by `fix` in brackets when there is one.
 std::string programNotStartedNote(std::string_view name, const std::filesystem::path& folder,
-                                  int error);
+                                  int error, std::string_view fix = {});
+
+// The command that lets the user start `program`, a file that is there but was refused with
+// `error`: the permission it lacks; nothing when another cause stood in the way.
+std::string startFix(const std::filesystem::path& program, int error);
 
 // The lines written when starting a program failed after this program had released the machine.
 std::string_view execFailureLines(int error);

@@ -1,6 +1,7 @@
 // The appointment file on the real binary: the drive it is read from, the line that says where
 // the program looked when there was none, and notes written in UTF-8.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -54,7 +55,8 @@ TEST_F(EndToEndAppointmentFile, ControlBytesOfTheFolderReachTheLineAsEscapes) {
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 
   const std::string line =
-      R"(vemra: no app.txt in /tmp/no\nsuch\e[31mRED\e[2J (set VEMRA_DRIVE to read another folder))";
+      R"(vemra: cannot look in /tmp/no\nsuch\e[31mRED\e[2J for app.txt: No such file or directory)"
+      " (set VEMRA_DRIVE to the folder that holds app.txt)";
   const std::string output = terminal->rawOutput().substr(before);
   const std::size_t at = output.rfind(line);
   ASSERT_NE(at, std::string::npos) << output;
@@ -98,6 +100,92 @@ TEST_F(EndToEndAppointmentFile, WithoutATerminalTheCauseAndTheEndOfInputAreSaid)
     EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(c.status));
     EXPECT_EQ(terminal->rawOutput(), c.report);
   }
+}
+
+// Each cause that leaves no app.txt to read gets its own reason on standard error, and a fix that
+// fits it; the missing-data screen and the failure's number stay as they were.
+TEST_F(EndToEndAppointmentFile, WithoutATerminalEachCauseIsSaidWithItsReasonAndFix) {
+  const std::filesystem::path drive = workspace.drive();
+  const std::string tooLong = (drive / std::string(300, 'x')).string();
+  const std::string driveFix = " (set VEMRA_DRIVE to the folder that holds app.txt)";
+  const std::string placeFix =
+      " (put a file of that name in its place, or set VEMRA_DRIVE to read another folder)";
+  const struct {
+    const char* name;
+    std::string setUp;  // shell commands run in the drive before vemra
+    std::string driveFolder;
+    std::string line;
+  } cases[] = {
+      {"a folder", "mkdir app.txt", drive.string(),
+       "vemra: cannot read app.txt in " + drive.string() + ": it is a folder, not a file" +
+           placeFix},
+      {"a FIFO", "mkfifo app.txt", drive.string(),
+       "vemra: cannot read app.txt in " + drive.string() + ": it is a FIFO, not a file" + placeFix},
+      {"a device", "ln -s /dev/null app.txt", drive.string(),
+       "vemra: cannot read app.txt in " + drive.string() +
+           ": it is a character device, not a file" + placeFix},
+      {"a drive that is a file", "touch plain", (drive / "plain").string(),
+       "vemra: cannot look in " + (drive / "plain").string() + " for app.txt: Not a directory" +
+           driveFix},
+      {"a drive that does not exist", "", (drive / "gone").string(),
+       "vemra: cannot look in " + (drive / "gone").string() +
+           " for app.txt: No such file or directory" + driveFix},
+      {"a drive's name too long", "", tooLong,
+       "vemra: cannot look in " + tooLong + " for app.txt: File name too long" + driveFix},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(drive);
+    std::filesystem::create_directory(drive);
+    LaunchOptions launchOptions = options();
+    launchOptions.environment = {{"VEMRA_DRIVE", c.driveFolder}};
+    launchOptions.arguments = {"-c",
+                               "cd \"$1\" && " + (c.setUp.empty() ? ":" : c.setUp) +
+                                   " && cd \"$2\" && exec \"$0\" </dev/null >/dev/null",
+                               launchOptions.program.string(), drive.string(),
+                               workspace.currentDirectory().string()};
+    launchOptions.program = "/bin/sh";
+    auto terminal = launch(launchOptions);
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(1));
+    EXPECT_EQ(terminal->rawOutput(), c.line + "\r\nvemra: Input past end of file (62)\r\n");
+  }
+}
+
+// A file the user may not read: the reason, and the chmod that lets them. Root reads every file,
+// so a run as root is started without the capabilities that let it.
+TEST_F(EndToEndAppointmentFile, AnUnreadableFileIsSaidAfterEnterWithTheChmodThatMendsIt) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  const std::filesystem::path file = workspace.drive() / "app.txt";
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  LaunchOptions launchOptions = options();
+  if (::geteuid() == 0) {
+    launchOptions.arguments = {"--inh-caps=-all", "--bounding-set=-dac_override,-dac_read_search",
+                               "--", launchOptions.program.string()};
+    launchOptions.program = "/usr/bin/setpriv";
+  }
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  const std::string line = "vemra: cannot read app.txt in " + workspace.drive().string() +
+                           ": Permission denied (let yourself read it: chmod u+r " + file.string() +
+                           ")";
+  const std::string& output = terminal->rawOutput();
+  EXPECT_NE(output.find(line + "\r\n"), std::string::npos)
+      << output.substr(output.size() - std::min<std::size_t>(300, output.size()));
+}
+
+// Keys typed at "NO APPOINTMENTS WAITING !!!" and then Ctrl-C leave the cursor after "*Break*":
+// the line on standard error starts a line of its own below it.
+TEST_F(EndToEndAppointmentFile, TheLineAfterBreakStartsALineOfItsOwn) {
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("123\x03");
+  EXPECT_TRUE(terminal->waitForExit().has_value());
+  terminal->pumpFor(100ms);
+  EXPECT_EQ(terminal->textAt(13, 25, 36), std::string(kPressEnter) + "123*Break*")
+      << terminal->screenDump();
+  EXPECT_EQ(terminal->textAt(14, 1, 80), missingFileLine().substr(0, 80)) << terminal->screenDump();
 }
 
 // With standard error gone the line goes nowhere: it was never on standard output, and the

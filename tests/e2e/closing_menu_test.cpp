@@ -326,6 +326,24 @@ INSTANTIATE_TEST_SUITE_P(
                             "man vemra)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A companion that is there but may not be run: the reason, and the chmod that lets it run.
+TEST_F(EndToEndHandOff, ACompanionThatIsNotExecutableIsNamedWithTheChmodThatMendsIt) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  const auto companion = workspace.writeScript("ml", "exit 0", false);
+  auto launchOptions = options();
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  terminal->send("\r");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  const std::string folder = std::filesystem::canonical(workspace.currentDirectory()).string();
+  EXPECT_EQ(workspace.read(workspace.root() / "errors.txt"),
+            "vemra: cannot start ml.exe or ml in " + folder + ": Permission denied (chmod +x " +
+                folder + "/ml)\n");
+}
+
 TEST_P(EndToEndMissingDataScreenOnEachEmulator, EndsWithStatusZeroAfterEnterWhateverWasTyped) {
   // Caps Lock is on from the start-up, and this screen leaves it on.
   const std::pair<std::string, std::string> cases[] = {{"", ""}, {"hello, world", "HELLO, WORLD"}};

@@ -157,50 +157,93 @@ TEST_F(LinuxFilesTest, CloseAllClosesEveryFileAndForgetsTheirNumbers) {
   }
 }
 
-TEST_F(LinuxFilesTest, AFailedOpenLeavesANoteThatNamesTheFolder) {
+TEST_F(LinuxFilesTest, AFailedOpenLeavesANoteThatNamesTheFolderAndTheReason) {
   write("12-25-24,Party\r\n");
   files.openForReading("\\app.txt");
   EXPECT_EQ(files.leavingNote(), std::nullopt) << "an open that worked";
 
   LinuxFiles missing{Drive(root_ / "sub")};
-  EXPECT_EQ(openErrorOf(missing), ENOTDIR);
-  EXPECT_EQ(missing.leavingNote(), "no app.txt in " + (root_ / "sub").string() +
-                                       " (set VEMRA_DRIVE to read another folder)");
+  EXPECT_EQ(openErrorOf(missing), ENOTDIR) << "the failure's kind stays that of a missing path";
+  EXPECT_EQ(missing.leavingNote(), "cannot look in " + (root_ / "sub").string() +
+                                       " for app.txt: No such file or directory (set VEMRA_DRIVE "
+                                       "to the folder that holds app.txt)");
 
   fs::remove(appFile());
   fs::create_directory(appFile());
   EXPECT_EQ(openErrorOf(files), EACCES);
   EXPECT_EQ(files.leavingNote(), "cannot read app.txt in " + root_.string() +
-                                     " (set VEMRA_DRIVE to read another folder)");
+                                     ": it is a folder, not a file (put a file of that name in "
+                                     "its place, or set VEMRA_DRIVE to read another folder)");
 }
 
-TEST(OpenFailureNote, NamesTheFileAndFolderAndGivesTheHintOrTheSystemsReason) {
+// What the folder and the file are, as found after the open failed.
+TEST_F(LinuxFilesTest, TheFailureOfAnOpenIsLookedForInTheFolderThenInTheFile) {
+  write("", "plain");
+  const struct {
+    const char* name;
+    fs::path path;
+    int error;
+    OpenFailure failure;
+  } cases[] = {
+      {"a missing folder", root_ / "gone/app.txt", ENOTDIR, {ENOENT, true, {}}},
+      {"a file for a folder", root_ / "plain/app.txt", ENOTDIR, {ENOTDIR, true, {}}},
+      {"a missing file", appFile(), ENOENT, {ENOENT, false, {}}},
+      {"the system short of descriptors", root_ / "gone/app.txt", EMFILE, {EMFILE, false, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OpenFailure found = openFailureAt(c.path, c.error);
+    EXPECT_EQ(found.error, c.failure.error);
+    EXPECT_EQ(found.inFolder, c.failure.inFolder);
+    EXPECT_EQ(found.fileKind, c.failure.fileKind);
+  }
+  ASSERT_EQ(::mkfifo(appFile().c_str(), 0600), 0);
+  EXPECT_EQ(openFailureAt(appFile(), EACCES).fileKind, "a FIFO");
+}
+
+TEST(OpenFailureNote, NamesTheFileAndFolderAndGivesTheReasonAndTheFixThatFitsIt) {
   const fs::path path = "/home/ann/app.txt";
   const std::string hint = " (set VEMRA_DRIVE to read another folder)";
+  const std::string driveHint = " (set VEMRA_DRIVE to the folder that holds app.txt)";
   const struct {
-    int error;
+    OpenFailure failure;
     std::string note;
   } cases[] = {
-      {ENOENT, "no app.txt in /home/ann" + hint},
-      {ENOTDIR, "no app.txt in /home/ann" + hint},
-      {EACCES, "cannot read app.txt in /home/ann" + hint},
-      {ELOOP, "cannot read app.txt in /home/ann" + hint},
-      {EMFILE, "cannot read app.txt in /home/ann: " + std::string(std::strerror(EMFILE))},
-      {ENFILE, "cannot read app.txt in /home/ann: " + std::string(std::strerror(ENFILE))},
-      {ENOMEM, "cannot read app.txt in /home/ann: " + std::string(std::strerror(ENOMEM))},
+      {{ENOENT, false, {}}, "no app.txt in /home/ann" + hint},
+      {{EACCES, false, {}},
+       "cannot read app.txt in /home/ann: Permission denied (let yourself read it: chmod u+r "
+       "/home/ann/app.txt)"},
+      {{EACCES, false, "a block device"},
+       "cannot read app.txt in /home/ann: it is a block device, not a file (put a file of that "
+       "name in its place, or set VEMRA_DRIVE to read another folder)"},
+      {{ELOOP, false, {}},
+       "cannot read app.txt in /home/ann: " + std::string(std::strerror(ELOOP)) + hint},
+      {{ENOENT, true, {}},
+       "cannot look in /home/ann for app.txt: No such file or directory" + driveHint},
+      {{ENAMETOOLONG, true, {}},
+       "cannot look in /home/ann for app.txt: File name too long" + driveHint},
+      {{EACCES, true, {}},
+       "cannot look in /home/ann for app.txt: Permission denied (chmod u+rx /home/ann)"},
+      {{EMFILE, false, {}},
+       "cannot read app.txt in /home/ann: " + std::string(std::strerror(EMFILE))},
+      {{ENOMEM, false, {}},
+       "cannot read app.txt in /home/ann: " + std::string(std::strerror(ENOMEM))},
   };
-  for (const auto& [error, note] : cases) {
-    EXPECT_EQ(openFailureNote(path, error), note) << std::strerror(error);
+  for (const auto& [failure, note] : cases) {
+    EXPECT_EQ(openFailureNote(path, failure), note) << std::strerror(failure.error);
   }
 }
 
 // A folder's name is outside text: its control bytes are shown, not sent to the terminal.
 TEST(OpenFailureNote, ShowsTheControlBytesOfTheFolderAndFileName) {
-  EXPECT_EQ(openFailureNote("/tmp/no\nsuch\x1b[31mRED\x1b[2J/APP.TXT\x9b", ENOENT),
+  EXPECT_EQ(openFailureNote("/tmp/no\nsuch\x1b[31mRED\x1b[2J/APP.TXT\x9b", {ENOENT, false, {}}),
             "no APP.TXT\\x9b in /tmp/no\\nsuch\\e[31mRED\\e[2J (set VEMRA_DRIVE to read another "
             "folder)");
-  EXPECT_EQ(openFailureNote("/tmp/\r\x07/app.txt", EMFILE),
+  EXPECT_EQ(openFailureNote("/tmp/\r\x07/app.txt", {EMFILE, false, {}}),
             "cannot read app.txt in /tmp/\\r\\a: " + std::string(std::strerror(EMFILE)));
+  EXPECT_EQ(openFailureNote("/tmp/\x1b[2J/app.txt", {EACCES, false, {}}),
+            "cannot read app.txt in /tmp/\\e[2J: Permission denied (let yourself read it: chmod "
+            "u+r /tmp/\\e[2J/app.txt)");
 }
 
 TEST_F(LinuxFilesTest, DestroyingThePortClosesTheFiles) {

@@ -224,6 +224,29 @@ TEST(ProgramNotStartedNote, ShowsTheControlBytesOfTheFolderAndTheName) {
             "cannot start ml.exe or ml in /tmp/\\x9b2J: Permission denied");
 }
 
+// The fix names the permission the file lacks; a file that is no regular one, or a cause other
+// than a refusal, gets none.
+TEST_F(LinuxProcessTest, TheStartFixNamesThePermissionTheFileLacks) {
+  file("readable", "#!/bin/sh\n", fs::perms::owner_read);
+  file("runnable", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_exec);
+  ASSERT_EQ(::mkfifo((directory_ / "fifo").c_str(), 0700), 0);
+  EXPECT_EQ(startFix(directory_ / "readable", EACCES),
+            "chmod +x " + (directory_ / "readable").string());
+  EXPECT_EQ(startFix(directory_ / "runnable", EACCES), "");
+  EXPECT_EQ(startFix(directory_ / "fifo", EACCES), "");
+  EXPECT_EQ(startFix(directory_ / "readable", EMFILE), "");
+  if (::geteuid() != 0) {
+    file("hidden", "#!/bin/sh\n", fs::perms::owner_exec);
+    file("closed", "#!/bin/sh\n", fs::perms::none);
+    EXPECT_EQ(startFix(directory_ / "hidden", EACCES),
+              "chmod u+r " + (directory_ / "hidden").string());
+    EXPECT_EQ(startFix(directory_ / "closed", EACCES),
+              "chmod u+r,+x " + (directory_ / "closed").string());
+  }
+  EXPECT_EQ(programNotStartedNote("ml.exe", "/home/ann", EACCES, "chmod +x /home/ann/ml\x1b"),
+            "cannot start ml.exe or ml in /home/ann: Permission denied (chmod +x /home/ann/ml\\e)");
+}
+
 // The note of a failed look-up is written at the end, after the terminal is released.
 TEST_F(LinuxProcessTest, AProgramNotFoundIsNamedOnStandardErrorAtTheEnd) {
   file("ml.exe", "text", fs::perms::owner_read);
@@ -231,7 +254,9 @@ TEST_F(LinuxProcessTest, AProgramNotFoundIsNamedOnStandardErrorAtTheEnd) {
   const std::string missing = "vemra: " + programNotStartedNote("vemra.exe", directory_, ENOENT);
   EXPECT_EXIT(process_.exitProcess(0), ::testing::ExitedWithCode(0), literally(missing + "\n"));
   EXPECT_EQ(locateError("ml.exe"), EACCES);
-  const std::string refused = "vemra: " + programNotStartedNote("ml.exe", directory_, EACCES);
+  const std::string refused =
+      "vemra: " + programNotStartedNote("ml.exe", directory_, EACCES,
+                                        "chmod +x " + (directory_ / "ml.exe").string());
   EXPECT_EXIT(process_.abortProcess("Bad file name"), ::testing::ExitedWithCode(1),
               literally(refused + "\nvemra: Bad file name\n"));
 }
