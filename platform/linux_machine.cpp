@@ -46,6 +46,7 @@ void LinuxMachineRelease::release() {
     // Only an end follows a failed open, never another program, so ignoring SIGPIPE here keeps a
     // closed standard error from changing how the program ends.
     ::signal(SIGPIPE, SIG_IGN);
+    startLine();
     std::fprintf(stderr, "vemra: %s\n", note->c_str());
   }
 }

@@ -30,6 +30,7 @@ class LinuxMachineRelease final : public MachineRelease {
 
   void release() override;
   bool saidWhy() const override { return files_.leavingNote().has_value(); }
+  void startLine() override { screen_.startLineForStandardError(); }
 
  private:
   AlsaSpeaker& speaker_;

@@ -243,6 +243,7 @@ void LinuxProcess::writeLeavingNote() const {
   const bool lastResort = !leavingNote_ && failureNote_ && !release_.saidWhy();
   if (leavingNote_ || lastResort) {
     ::signal(SIGPIPE, SIG_IGN);
+    release_.startLine();
     writeToStandardError("vemra: " + (leavingNote_ ? *leavingNote_ : visibleText(*failureNote_)) +
                          "\n");
   }
@@ -268,6 +269,7 @@ void LinuxProcess::endWith(int status, std::string_view report) {
   // a standard error whose reader has gone must not turn the abort status into a signal.
   writeLeavingNote();
   ::signal(SIGPIPE, SIG_IGN);
+  release_.startLine();
   writeToStandardError("vemra: " + visibleText(report) + "\n");
   std::exit(status);
 }

@@ -18,6 +18,8 @@ class MachineRelease {
   virtual void release() = 0;
   // Whether releasing wrote a line that says why the run failed.
   virtual bool saidWhy() const = 0;
+  // Before a line on standard error after the release: that it starts a line of its own.
+  virtual void startLine() = 0;
 };
 
 class LinuxProcess final : public ProcessControl {

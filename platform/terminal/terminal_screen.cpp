@@ -192,13 +192,21 @@ void TerminalScreen::releaseWith(const ScreenView* last, Ending ending) {
       holdExitBytes(writer_->resetBytes());
     }
     writer_->finish(last, ending);
+    cursorLeftInLine_ = writer_->cursorLeftInLine();
     writer_.reset();
   }
   if (report_ && !reportedAtWait_) {
     writeAll(reportFd_, report_->text());
   }
   if (!note_.empty()) {
+    startLineForStandardError();
     writeAll(STDERR_FILENO, "vemra: " + note_ + "\n");
+  }
+}
+
+void TerminalScreen::startLineForStandardError() {
+  if (std::exchange(cursorLeftInLine_, false) && ::isatty(STDERR_FILENO) == 1) {
+    writeAll(STDERR_FILENO, "\r\n");
   }
 }
 

@@ -78,6 +78,11 @@ class TerminalScreen final : public ScreenSink {
   // found.
   void release(Ending ending = Ending::CursorStays);
 
+  // Before a line on standard error after the release: when the release left the cursor after
+  // the start of a line and standard error is a terminal, a line end there first, so that the
+  // line starts a line of its own. Once; later calls do nothing.
+  void startLineForStandardError();
+
   bool drawsOnTerminal() const { return writer_ != nullptr; }
   // The terminal the screen is drawn on; -1 when there is none.
   int terminalFd() const;
@@ -106,6 +111,7 @@ class TerminalScreen final : public ScreenSink {
   bool reportsEachWait_ = false;
   bool reportedAtWait_ = false;
   bool released_ = false;
+  bool cursorLeftInLine_ = false;  // by the release
   ExitBytesHolder* exitBytesHolder_ = nullptr;
   std::string exitBytesHeld_;
   std::uint64_t exitBytesMadeWhenHeld_ = 0;  // the writer's count when they were held

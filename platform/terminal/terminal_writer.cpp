@@ -443,10 +443,12 @@ void TerminalWriter::composeMark(CursorMark mark) {
 }
 
 void TerminalWriter::composeEnding(const ScreenView& last, ScreenEnding ending) {
+  cursorLeftInLine_ = false;
   if (std::ranges::all_of(last.rows, [](const CellRow* row) { return isBlankRow(*row); })) {
     clearTerminal();
-    pen_.moveTo(out_, std::min(last.cursorRow, lines_) - 1,
-                std::min(shownColumn(last.cursorColumn), columns_ - 1));
+    const int column = std::min(shownColumn(last.cursorColumn), columns_ - 1);
+    pen_.moveTo(out_, std::min(last.cursorRow, lines_) - 1, column);
+    cursorLeftInLine_ = column > 0;
     return;
   }
   const int rowsNeeded = rowsNeededFor(last);
@@ -462,6 +464,7 @@ void TerminalWriter::composeEnding(const ScreenView& last, ScreenEnding ending) 
   pen_.reset(out_);
   if (ending == ScreenEnding::CursorStays) {
     pen_.moveTo(out_, std::min(last.cursorRow, shownRows()) - 1, shownColumn(last.cursorColumn));
+    cursorLeftInLine_ = shownColumn(last.cursorColumn) > 0;
     return;
   }
   const auto used = std::ranges::find_if_not(last.rows.rbegin(), last.rows.rend(),

@@ -89,6 +89,9 @@ class TerminalWriter {
   // The notice of a too small terminal stays, with the cursor on the line below it. Without a
   // view, the screen last drawn; when none was, the terminal is left as it was found.
   void finish(const ScreenView* last, ScreenEnding ending);
+  // Whether finish() left the cursor after the start of a line, as after text typed on the
+  // screen's last line: a line written next would run on from there.
+  bool cursorLeftInLine() const { return cursorLeftInLine_; }
   // The bell is sent at the end of the next frame's write; ringBellAsked() sends it alone when
   // no frame came.
   void askBell() { bellAsked_ = true; }
@@ -170,6 +173,7 @@ class TerminalWriter {
   bool started_ = false;
   bool bellAsked_ = false;
   bool noticeShown_ = false;
+  bool cursorLeftInLine_ = false;
   int noticeRowsNeeded_ = 0;  // the rows the notice shown asks for
   int noticeLines_ = 0;
   int exitRow_ = kScreenRows - 1;  // the row the reset bytes end below (from 0)

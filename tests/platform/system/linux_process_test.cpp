@@ -69,6 +69,7 @@ class LinuxProcessTest : public ::testing::Test {
   struct NotedRelease final : MachineRelease {
     void release() override { std::ofstream("left.txt", std::ios::app) << "left;"; }
     bool saidWhy() const override { return said; }
+    void startLine() override {}
     bool said = false;
   };
 
