@@ -271,6 +271,23 @@ void TerminalWriter::composeNotice(int rowsNeeded) {
   known_ = false;
 }
 
+// At the end of a glance the notice would wait for a size that no one is there to give: the
+// screen's text takes its place, each line wrapped by the terminal, the cursor on the line below.
+void TerminalWriter::composeScreenAsText(const ScreenView& last, int rowsNeeded) {
+  clearTerminal();
+  CellGrid cells;
+  for (int row = 0; row < kScreenRows; ++row) {
+    cells[static_cast<std::size_t>(row)] = last.row(row);
+  }
+  for (const char byte : screenText(cells)) {
+    out_ += byte == '\n' ? std::string_view("\r\n") : std::string_view(&byte, 1);
+  }
+  pen_.loseCursor();
+  textForNotice_ = "shown as text: the screen needs " + std::to_string(kScreenColumns) + "x" +
+                   std::to_string(rowsNeeded) + ", this terminal is " + std::to_string(columns_) +
+                   "x" + std::to_string(lines_);
+}
+
 // While the notice stands, the damage of the screen it hides is copied for the drawing after it.
 void TerminalWriter::copyDamage(const ScreenView& view) {
   for (int row = 0; row < kScreenRows; ++row) {
@@ -452,6 +469,10 @@ void TerminalWriter::composeEnding(const ScreenView& last, ScreenEnding ending) 
     return;
   }
   const int rowsNeeded = rowsNeededFor(last);
+  if (!fits(rowsNeeded) && ending == ScreenEnding::CursorBelowScreen) {
+    composeScreenAsText(last, rowsNeeded);
+    return;
+  }
   if (!fits(rowsNeeded)) {
     composeNotice(rowsNeeded);
     pen_.reset(out_);

@@ -92,6 +92,10 @@ class TerminalWriter {
   // Whether finish() left the cursor after the start of a line, as after text typed on the
   // screen's last line: a line written next would run on from there.
   bool cursorLeftInLine() const { return cursorLeftInLine_; }
+  // When finish() ended a glance (ScreenEnding::CursorBelowScreen) on a terminal too small, it
+  // wrote the screen as text in place of the notice; this line for standard error then says the
+  // size the terminal has and the size the screen needs. Empty otherwise.
+  const std::string& textForNotice() const { return textForNotice_; }
   // The bell is sent at the end of the next frame's write; ringBellAsked() sends it alone when
   // no frame came.
   void askBell() { bellAsked_ = true; }
@@ -136,6 +140,7 @@ class TerminalWriter {
   void adoptTerminalSize();
   void clearTerminal();
   void composeNotice(int rowsNeeded);
+  void composeScreenAsText(const ScreenView& last, int rowsNeeded);
   void copyDamage(const ScreenView& view);
   void copySpan(int row, const CellRow& cells, ColumnSpan span);
   ScreenView lastDrawn(const ScreenRows& rows) const;
@@ -174,6 +179,7 @@ class TerminalWriter {
   bool bellAsked_ = false;
   bool noticeShown_ = false;
   bool cursorLeftInLine_ = false;
+  std::string textForNotice_;
   int noticeRowsNeeded_ = 0;  // the rows the notice shown asks for
   int noticeLines_ = 0;
   int exitRow_ = kScreenRows - 1;  // the row the reset bytes end below (from 0)

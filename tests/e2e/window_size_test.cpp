@@ -256,6 +256,27 @@ TEST_P(EndToEndWindowSize, CtrlCWhileTheProgramIsStartedTooSmallLeavesToo) {
   EXPECT_EQ(terminal->rowText(3), kLeftAtTheNotice) << terminal->screenDump();
 }
 
+// A glance (keys at their end) on a terminal too small ends by itself: the notice, whose Ctrl-C no
+// one is there to press, gives way to the screen as text, and one line says what size shows it.
+TEST_P(EndToEndWindowSize, AGlanceTooSmallEndsWithTheScreenAsTextAndTheSizeNeeded) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = at(kViewRows, 70);
+  launchOptions.arguments = {"-c", "exec \"$0\" </dev/null", launchOptions.program.string()};
+  launchOptions.program = "/bin/sh";
+  auto terminal = launchOnEmulator(launchOptions);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  terminal->pumpFor(100ms);
+  const std::string dump = terminal->screenDump();
+  EXPECT_EQ(dump.find("Ctrl-C"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("05-15-90      Dentist"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Today is 05-15-1990"), std::string::npos) << dump;
+  const CursorPosition cursor = terminal->cursor();
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_EQ(terminal->rowText(cursor.row - 1),
+            "vemra: shown as text: the screen needs 80x24, this terminal is 70x24")
+      << dump;
+}
+
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndWindowSize, kEveryEmulator, emulatorParamName);
 
 // Where each way out leaves the cursor in a window of 80x24: below the last row used, and after a
