@@ -31,6 +31,7 @@ class LinuxMachineRelease final : public MachineRelease {
   void release() override;
   bool saidWhy() const override { return files_.leavingNote().has_value(); }
   void startLine() override { screen_.startLineForStandardError(); }
+  bool lostOutput() const override { return screen_.reportLost(); }
 
  private:
   AlsaSpeaker& speaker_;

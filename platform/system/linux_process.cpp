@@ -256,7 +256,7 @@ void LinuxProcess::noteFailure(std::string_view cause) {
 void LinuxProcess::exitProcess(int status) {
   leave();
   writeLeavingNote();
-  std::exit(status);
+  std::exit(status == 0 && release_.lostOutput() ? kAbortStatus : status);
 }
 
 void LinuxProcess::abortProcess(std::string_view report) {

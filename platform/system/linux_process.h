@@ -20,6 +20,9 @@ class MachineRelease {
   virtual bool saidWhy() const = 0;
   // Before a line on standard error after the release: that it starts a line of its own.
   virtual void startLine() = 0;
+  // Whether releasing lost what the run had to write, the screen as text: an end that would
+  // have been a success is then a failure.
+  virtual bool lostOutput() const = 0;
 };
 
 class LinuxProcess final : public ProcessControl {
@@ -37,6 +40,7 @@ class LinuxProcess final : public ProcessControl {
   // The cause is written as the last line at the end, unless the process or the release has a
   // line of its own about the failure.
   void noteFailure(std::string_view cause) override;
+  // Status 0 becomes 1 when the release lost the output.
   [[noreturn]] void exitProcess(int status) override;
   [[noreturn]] void abortProcess(std::string_view report) override;
   [[noreturn]] void endWith(int status, std::string_view report) override;

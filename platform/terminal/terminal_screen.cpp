@@ -39,6 +39,18 @@ std::string environmentValue(const char* name) {
   return value != nullptr ? value : "";
 }
 
+std::string lostReportFix(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return " (make room on its disk, or send it elsewhere)";
+    case EBADF:
+      return " (it was closed; send it to a file, or to /dev/null to have none)";
+    default:
+      return {};
+  }
+}
+
 std::string terminalName() {
   return environmentValue("TERM");
 }
@@ -193,15 +205,29 @@ void TerminalScreen::releaseWith(const ScreenView* last, Ending ending) {
     }
     writer_->finish(last, ending);
     cursorLeftInLine_ = writer_->cursorLeftInLine();
+    if (!writer_->textForNotice().empty()) {
+      note_ += (note_.empty() ? "" : "\nvemra: ") + writer_->textForNotice();
+    }
     writer_.reset();
   }
-  if (report_ && !reportedAtWait_) {
-    writeAll(reportFd_, report_->text());
+  if (report_ && !reportedAtWait_ && !writeAll(reportFd_, report_->text())) {
+    noteLostReport(errno);
   }
   if (!note_.empty()) {
     startLineForStandardError();
     writeAll(STDERR_FILENO, "vemra: " + note_ + "\n");
   }
+}
+
+// A reader that has gone, as `head` after its lines, wanted no more: that is no failure.
+void TerminalScreen::noteLostReport(int error) {
+  if (error == EPIPE) {
+    return;
+  }
+  reportLost_ = true;
+  startLineForStandardError();
+  writeAll(STDERR_FILENO, "vemra: cannot write the screen as text to standard output: " +
+                              std::generic_category().message(error) + lostReportFix(error) + "\n");
 }
 
 void TerminalScreen::startLineForStandardError() {

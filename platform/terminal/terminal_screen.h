@@ -83,6 +83,10 @@ class TerminalScreen final : public ScreenSink {
   // line starts a line of its own. Once; later calls do nothing.
   void startLineForStandardError();
 
+  // Whether the text report could not be written at the release (a reader that had gone
+  // aside), which a line on standard error then said.
+  bool reportLost() const { return reportLost_; }
+
   bool drawsOnTerminal() const { return writer_ != nullptr; }
   // The terminal the screen is drawn on; -1 when there is none.
   int terminalFd() const;
@@ -100,10 +104,12 @@ class TerminalScreen final : public ScreenSink {
   void releaseWith(const ScreenView* last, Ending ending);
   void ringBellAsked();
   void reportTo(int fd);
+  void noteLostReport(int error);
   void holdExitBytes(const std::string& bytes);
 
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
-  std::string note_;   // one line for standard error at the end: why the terminal is not used
+  // Lines for standard error at the end: why the terminal is not used, or not wholly.
+  std::string note_;
   std::unique_ptr<TerminalWriter> writer_;
   std::optional<TextReport> report_;  // kept only when there is a text report to write
   // The report goes to a terminal that cannot place its cursor: it is written at each wait for a
@@ -112,6 +118,7 @@ class TerminalScreen final : public ScreenSink {
   bool reportedAtWait_ = false;
   bool released_ = false;
   bool cursorLeftInLine_ = false;  // by the release
+  bool reportLost_ = false;
   ExitBytesHolder* exitBytesHolder_ = nullptr;
   std::string exitBytesHeld_;
   std::uint64_t exitBytesMadeWhenHeld_ = 0;  // the writer's count when they were held

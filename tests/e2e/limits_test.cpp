@@ -319,7 +319,8 @@ class EndToEndClosedDescriptors : public EndToEndLimits,
 
 // A standard descriptor the program is started without is no place for the files and pipes it
 // opens: the run goes on as with that descriptor on /dev/null, with input at its end at once when
-// standard input is closed.
+// standard input is closed. The screen's text has nowhere to go without standard output: standard
+// error says so, where it is there, and the status is 1.
 TEST_P(EndToEndClosedDescriptors, TheRunGoesOnAsWithoutATerminalThere) {
   workspace.writeAppointments({});
   // On the real clock: the preloaded fake clock opens files of its own before the program starts.
@@ -329,11 +330,18 @@ TEST_P(EndToEndClosedDescriptors, TheRunGoesOnAsWithoutATerminalThere) {
     EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
     terminal->send("1");
   }
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(1)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
-  if (!GetParam().keyboard) {
+  const std::string line =
+      "vemra: cannot write the screen as text to standard output: Bad file descriptor (it was "
+      "closed; send it to a file, or to /dev/null to have none)";
+  if (std::string_view(GetParam().redirections).find("2>&-") != std::string_view::npos) {
     EXPECT_TRUE(terminal->screenIsBlank()) << "nothing written on standard error\n"
                                            << terminal->screenDump();
+  } else {
+    EXPECT_EQ(terminal->textAt(1, 1, 80) + terminal->textAt(2, 1, 80),
+              line + std::string(160 - line.size(), ' '))
+        << terminal->screenDump();
   }
 }
 

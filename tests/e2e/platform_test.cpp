@@ -245,6 +245,46 @@ TEST_F(EndToEndPlatform, StandardOutputThatIsNoTerminalGetsAReadableReportOfTheS
   EXPECT_TRUE(isTimeInMinute(report.substr(clock + 7, 8), "09:00")) << report;
 }
 
+// Without a terminal the text is all the run gives: when it cannot be written, standard error
+// says so with the system's reason, and the status is 1. A reader that has gone, as `head` after
+// its lines, is no failure of the run: nothing is said, and the status is the run's.
+TEST_F(EndToEndPlatform, ScreenTextThatCannotBeWrittenIsSaidAndEndsWithStatusOne) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  const struct {
+    const char* name;
+    std::string redirection;
+    std::string report;  // all that standard error gets
+    int status;
+  } cases[] = {
+      {"a full disk", ">/dev/full",
+       "vemra: cannot write the screen as text to standard output: No space left on device (make "
+       "room on its disk, or send it elsewhere)\r\n",
+       1},
+      {"a closed standard output", ">&-",
+       "vemra: cannot write the screen as text to standard output: Bad file descriptor (it was "
+       "closed; send it to a file, or to /dev/null to have none)\r\n",
+       1},
+      {"a reader that has gone", "", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // On the real clock: the preloaded fake clock opens files of its own before the program
+    // starts, which would take the closed descriptor's number.
+    LaunchOptions launchOptions = options(std::nullopt);
+    if (c.redirection.empty()) {
+      launchOptions.standardInput = "";
+      launchOptions.standardOutputReaderGone = true;
+    } else {
+      launchOptions.arguments = {"-c", "exec \"$0\" </dev/null " + c.redirection,
+                                 launchOptions.program.string()};
+      launchOptions.program = "/bin/sh";
+    }
+    auto terminal = launch(launchOptions);
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(c.status));
+    EXPECT_EQ(terminal->rawOutput(), c.report);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndPlatformOnEachEmulator, kEveryEmulator,
                          emulatorParamName);
 

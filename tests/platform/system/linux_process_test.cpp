@@ -70,6 +70,8 @@ class LinuxProcessTest : public ::testing::Test {
     void release() override { std::ofstream("left.txt", std::ios::app) << "left;"; }
     bool saidWhy() const override { return said; }
     void startLine() override {}
+    bool lostOutput() const override { return lost; }
+    bool lost = false;
     bool said = false;
   };
 
