@@ -26,9 +26,25 @@ void PrintTo(const CompanionCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class EndToEndExampleCompanion : public VemraTest,
-                                 public ::testing::WithParamInterface<CompanionCase> {
+class ExampleCompanionTest : public VemraTest {
  protected:
+  // The options with `environment` added, the current directory in place of each %s.
+  LaunchOptions optionsWith(
+      const std::vector<std::pair<std::string, std::string>>& environment) const {
+    LaunchOptions launchOptions = options();
+    for (auto [name, value] : environment) {
+      launchOptions.environment.emplace_back(name, inCurrentDirectory(value));
+    }
+    return launchOptions;
+  }
+
+  std::string inCurrentDirectory(std::string text) const {
+    if (const auto at = text.find("%s"); at != std::string::npos) {
+      text.replace(at, 2, workspace.currentDirectory().string());
+    }
+    return text;
+  }
+
   // ml and the vemra link in the current directory, as the README puts them; and two stand-in
   // editors there: one that appends a record to the file it is given, one that fails.
   void putInPlace() const {
@@ -49,21 +65,16 @@ class EndToEndExampleCompanion : public VemraTest,
   }
 };
 
+class EndToEndExampleCompanion : public ExampleCompanionTest,
+                                 public ::testing::WithParamInterface<CompanionCase> {};
+
 TEST_P(EndToEndExampleCompanion, EditsTheFileAndStartsVemraAgainWithTheNewList) {
   const CompanionCase& c = GetParam();
   putInPlace();
   std::string before = "05-15-90,Dentist\r\n";
   workspace.writeAppointmentBytes(before);
   std::filesystem::rename(workspace.drive() / "app.txt", workspace.drive() / c.fileName);
-  LaunchOptions launchOptions = options();
-  const std::string here = workspace.currentDirectory().string();
-  for (auto [name, value] : c.environment) {
-    if (const auto at = value.find("%s"); at != std::string::npos) {
-      value.replace(at, 2, here);
-    }
-    launchOptions.environment.emplace_back(name, value);
-  }
-  auto terminal = launch(launchOptions);
+  auto terminal = launch(optionsWith(c.environment));
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   EXPECT_FALSE(listsTheAddedLine(*terminal));
   const pid_t vemra = terminal->pid();
@@ -102,15 +113,69 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       {{"VISUAL", "%s/append"}, {"EDITOR", "%s/fail"}},
                       "app.txt"},
+        // A VISUAL that names no program is passed over for the next editor in turn.
+        CompanionCase{"MissingVisualPassedOver",
+                      "app.txt",
+                      false,
+                      {{"VISUAL", "%s/no-such-editor"}, {"EDITOR", "%s/append"}},
+                      "app.txt"},
         CompanionCase{"NameInCapitals", "APP.TXT", false, {{"EDITOR", "%s/append"}}, "APP.TXT"},
         CompanionCase{"NoFileMadeEmpty", "APP.TXT", true, {{"EDITOR", "%s/append"}}, "app.txt"},
-        // Without VEMRA_DRIVE the home folder is the drive; without VISUAL and EDITOR the program
-        // named editor is started from the PATH.
+        // Without VEMRA_DRIVE the home folder is the drive; without VISUAL and EDITOR, and with
+        // no sensible-editor on the PATH, the program named editor is started from there.
         CompanionCase{"HomeAndThePathsEditor",
                       "app.txt",
                       false,
-                      {{"VEMRA_DRIVE", ""}, {"HOME", "%s/../drive"}, {"PATH", "%s:/usr/bin:/bin"}},
+                      {{"VEMRA_DRIVE", ""}, {"HOME", "%s/../drive"}, {"PATH", "%s"}},
                       "app.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EditorTrouble {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> environment;  // %s: the current directory
+  std::string line;                                              // what ml says, in row 1
+};
+void PrintTo(const EditorTrouble& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndToEndExampleCompanionTrouble : public ExampleCompanionTest,
+                                        public ::testing::WithParamInterface<EditorTrouble> {};
+
+// No editor to be found, or one that fails: ml says so, and vemra starts again only after ENTER,
+// so that the line can be read before vemra's screen covers it.
+TEST_P(EndToEndExampleCompanionTrouble, SaysSoAndWaitsForEnterBeforeVemraStartsAgain) {
+  const EditorTrouble& c = GetParam();
+  putInPlace();
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch(optionsWith(c.environment));
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("2");
+  const std::string line = inCurrentDirectory(c.line);
+  const std::string prompt = "ml: press ENTER to start vemra again";
+  ASSERT_TRUE(terminal->waitUntil([&] {
+    const std::string dump = terminal->screenDump();
+    return dump.find(line) != std::string::npos && dump.find(prompt) != std::string::npos;
+  })) << terminal->screenDump();
+  terminal->pumpFor(500ms);
+  EXPECT_NE(terminal->screenDump().find(prompt), std::string::npos)
+      << "vemra started again without ENTER\n"
+      << terminal->screenDump();
+  terminal->send("\r");
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_EQ(workspace.read(workspace.drive() / "app.txt"), "05-15-90,Dentist\r\n");
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndToEndExampleCompanionTrouble,
+    ::testing::Values(
+        EditorTrouble{
+            "NoEditorAtAll",
+            {{"PATH", "/no-such-folder"}},
+            "ml: found no editor among sensible-editor, editor, nano and vi (set EDITOR)"},
+        EditorTrouble{"EditorFails", {{"EDITOR", "%s/fail"}}, "ml: %s/fail ended with status 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
