@@ -25,8 +25,12 @@ Keys: at "Press any key for more " the space bar goes on to the end, any other
 key starts a new page. In the menu, 1 exits and 2 starts the companion program
 ml.exe or ml from the current folder. ENTER ends the
 "NO APPOINTMENTS WAITING !!!" screen; one line on standard error then names
-its cause. At midnight the menu starts ./vemra again, if the current folder
-holds it.
+its cause, with the system's reason and a fix. At midnight the menu starts
+./vemra again, if the current folder holds it.
+
+Without a terminal the screen is written to standard output as text; the exit
+status is 1 when the run ended on "NO APPOINTMENTS WAITING !!!" or the text
+could not be written.
 
 Environment: VEMRA_DRIVE, HOME, TERM, LANG, LC_ALL, VEMRA_BLINK, NO_COLOR.
 Any other command line is not read: it goes to the program the menu starts.
