@@ -275,13 +275,7 @@ void TerminalWriter::composeNotice(int rowsNeeded) {
 // screen's text takes its place, each line wrapped by the terminal, the cursor on the line below.
 void TerminalWriter::composeScreenAsText(const ScreenView& last, int rowsNeeded) {
   clearTerminal();
-  CellGrid cells;
-  for (int row = 0; row < kScreenRows; ++row) {
-    cells[static_cast<std::size_t>(row)] = last.row(row);
-  }
-  for (const char byte : screenText(cells)) {
-    out_ += byte == '\n' ? std::string_view("\r\n") : std::string_view(&byte, 1);
-  }
+  out_ += screenTextWithLineEnds(last, "\r\n");
   pen_.loseCursor();
   textForNotice_ = "shown as text: the screen needs " + std::to_string(kScreenColumns) + "x" +
                    std::to_string(rowsNeeded) + ", this terminal is " + std::to_string(columns_) +

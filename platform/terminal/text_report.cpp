@@ -32,6 +32,18 @@ std::string screenText(const CellGrid& cells) {
   return text;
 }
 
+std::string screenTextWithLineEnds(const ScreenView& view, std::string_view lineEnd) {
+  CellGrid cells;
+  for (int row = 0; row < kScreenRows; ++row) {
+    cells[static_cast<std::size_t>(row)] = view.row(row);
+  }
+  std::string text;
+  for (const char byte : screenText(cells)) {
+    text += byte == '\n' ? lineEnd : std::string_view(&byte, 1);
+  }
+  return text;
+}
+
 // A screen with text has it near its top, under the title, so the look for text is short; a blank
 // one is looked through whole, and is rare.
 void TextReport::take(const ScreenView& view) {

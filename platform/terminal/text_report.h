@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ports.h"
 
@@ -16,6 +17,8 @@ bool isBlank(const Cell& cell);
 // byte as its code page 437 glyph in the locale's character set, without the terminal's
 // line-drawing set. Nothing for a blank screen.
 std::string screenText(const CellGrid& cells);
+// The same for a view, each line ended by `lineEnd`.
+std::string screenTextWithLineEnds(const ScreenView& view, std::string_view lineEnd);
 
 class TextReport {
  public:
