@@ -111,17 +111,16 @@ OpenFailure openFailureAt(const std::filesystem::path& path, int error) {
 
 std::string openFailureNote(const std::filesystem::path& path, const OpenFailure& failure) {
   const std::string folder = visibleText(path.parent_path().string());
-  const std::string where = visibleText(path.filename().string()) + " in " + folder;
+  const std::string name = visibleText(path.filename().string());
+  const std::string where = name + " in " + folder;
   const int error = failure.error;
   if (isShortage(error)) {
     return "cannot read " + where + ": " + reasonOf(error);
   }
   if (failure.inFolder) {
     const std::string fix = error == EACCES ? "chmod u+rx " + folder
-                                            : "set VEMRA_DRIVE to the folder that holds " +
-                                                  visibleText(path.filename().string());
-    return "cannot look in " + folder + " for " + visibleText(path.filename().string()) + ": " +
-           reasonOf(error) + " (" + fix + ")";
+                                            : "set VEMRA_DRIVE to the folder that holds " + name;
+    return "cannot look in " + folder + " for " + name + ": " + reasonOf(error) + " (" + fix + ")";
   }
   if (isMissing(error)) {
     std::string note = "no " + where;
