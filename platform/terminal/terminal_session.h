@@ -55,12 +55,14 @@ class ExitBytesHolder {
   ~ExitBytesHolder() = default;
 };
 
-// While a session lives, standard input (when it is a terminal) is in raw mode: no echo, no line
-// editing, no signals from Ctrl+C or Ctrl+\, no flow control, no CR-to-LF translation, and reads
-// that return at once; when only standard output is a terminal, it does not echo. SIGTERM, SIGHUP,
-// SIGINT, SIGQUIT and SIGABRT put the terminal back and then end the process as they would have;
-// SIGTSTP puts the terminal back for as long as the process is stopped, and SIGCONT takes it again;
-// SIGWINCH and SIGCONT are noted for the wait on the keyboard; SIGPIPE is ignored.
+// While a session lives, every signal whose default action ends the process puts the terminal
+// back and then ends the process as it would have; the faults among them are handled on a stack
+// of the session's own, so that a stack used up does not keep the terminal from being put back.
+// SIGTSTP puts the terminal back for as long as the process is stopped, and SIGCONT takes it
+// again; SIGWINCH and SIGCONT are noted for the wait on the keyboard; SIGPIPE is ignored. From
+// applyRawInput() on, standard input (when it is a terminal) is in raw mode: no echo, no line
+// editing, no signals from Ctrl+C, Ctrl+Z or Ctrl+\, no flow control, no CR-to-LF translation, and
+// reads that return at once; when only standard output is a terminal, it does not echo.
 //
 // Only one session may exist at a time: signal handlers can only reach process-wide state, so the
 // saved terminal settings and the exit bytes live in one static record.
@@ -71,8 +73,10 @@ class TerminalSession final : public ExitBytesHolder {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Puts standard input into raw mode again, over settings that a screen library changed since,
-  // and saves the terminal's settings as they are then, for the return from a stop.
+  // Puts standard input into raw mode, over settings that a screen library changed since the
+  // session began, and saves the terminal's settings as they are then, for the return from a
+  // stop. Called once the terminal's description is loaded: a failure while it loads leaves the
+  // terminal as it was.
   void applyRawInput();
 
   // The bytes written to `fd`, the terminal the screen is drawn on, when a signal ends or stops

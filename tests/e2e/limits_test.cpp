@@ -3,6 +3,7 @@
 // standard descriptors closed. The program either draws its screen, or ends at once with a line
 // that says what ran out; the terminal is put back, and the sound is the first to give up.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -215,6 +216,40 @@ TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
   terminal->send("\r");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
+// A pass over an app.txt of 8 GiB, a hole that reads as NUL bytes and takes no room on the disk,
+// outlasts a second of processor time: the second ends with SIGXCPU while the pass runs.
+TEST_F(EndToEndLimits, TheProcessorTimeLimitDuringALongPassHandsTheTerminalBack) {
+  workspace.writeAppointments({});
+  std::filesystem::resize_file(workspace.drive() / "app.txt", std::uintmax_t{8} << 30U);
+  auto terminal = launch(startedByShell("ulimit -c 0 && ulimit -S -t 1 && ", "", options()));
+  EXPECT_EQ(terminal->waitForExit(20s), ProcessEnd::signalled(SIGXCPU)) << terminal->screenDump();
+  EXPECT_TRUE(handedBack(*terminal));
+}
+
+// A stack limit below what the run needs: raised where the hard limit lets it, and the run goes
+// on; otherwise one line says what is needed, before the terminal is touched.
+TEST_F(EndToEndLimits, ASmallStackLimitIsRaisedOrSaidBeforeTheTerminalIsTaken) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  for (const int kibibytes : {16, 64, 120}) {
+    SCOPED_TRACE("stack limit " + std::to_string(kibibytes) + " KiB");
+    const std::string limit = std::to_string(kibibytes);
+    auto raised =
+        launch(startedByShell("ulimit -c 0 && ulimit -S -s " + limit + " && ", "", options()));
+    ASSERT_TRUE(waitForMenu(*raised)) << raised->screenDump();
+    raised->send("1");
+    EXPECT_EQ(raised->waitForExit(), ProcessEnd::exited(0)) << raised->screenDump();
+    EXPECT_TRUE(handedBack(*raised));
+
+    auto refused =
+        launch(startedByShell("ulimit -c 0 && ulimit -s " + limit + " && ", "", options()));
+    EXPECT_EQ(refused->waitForExit(), ProcessEnd::exited(1)) << refused->screenDump();
+    EXPECT_EQ(refused->rawOutput(), "vemra: stack limit too small: at most " + limit +
+                                        " KiB, the run needs 1024 KiB; start it where "
+                                        "'ulimit -s 1024' is allowed\r\n");
+    EXPECT_TRUE(handedBack(*refused));
+  }
 }
 
 // The program's standard descriptors as a shell sets them before it starts the program.
