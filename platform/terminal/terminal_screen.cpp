@@ -131,10 +131,6 @@ void TerminalScreen::render() {
   }
   const SignalsHeldForDrawing signalsWait;
   writer_->sendFrame();
-  if (exitBytesHolder_ && writer_->exitBytesMade() != exitBytesMadeWhenHeld_) {
-    exitBytesMadeWhenHeld_ = writer_->exitBytesMade();
-    holdExitBytes(writer_->exitBytes());
-  }
 }
 
 // The screen flushed before the wait is the one the key will act on.
@@ -188,9 +184,6 @@ void TerminalScreen::releaseWith(const ScreenView* last, Ending ending) {
   }
   released_ = true;
   if (writer_) {
-    if (exitBytesHolder_) {
-      holdExitBytes(writer_->resetBytes());
-    }
     writer_->finish(last, ending);
     writer_.reset();
   }
@@ -211,21 +204,9 @@ int TerminalScreen::terminalFd() const {
   return writer_ ? writer_->fd() : -1;
 }
 
-std::string TerminalScreen::exitBytes() const {
-  return writer_ ? writer_->exitBytes() : std::string();
-}
-
 void TerminalScreen::holdExitBytesIn(ExitBytesHolder& holder) {
-  exitBytesHolder_ = &holder;
-  exitBytesHeld_ = exitBytes();
-  exitBytesMadeWhenHeld_ = writer_ ? writer_->exitBytesMade() : 0;
-  holder.setExitBytes(exitBytesHeld_, terminalFd());
-}
-
-void TerminalScreen::holdExitBytes(const std::string& bytes) {
-  if (bytes != exitBytesHeld_) {
-    exitBytesHeld_ = bytes;
-    exitBytesHolder_->setExitBytes(exitBytesHeld_, terminalFd());
+  if (writer_) {
+    writer_->handExitBytesTo(holder);
   }
 }
 

@@ -82,12 +82,9 @@ class TerminalScreen final : public ScreenSink {
   // The terminal the screen is drawn on; -1 when there is none.
   int terminalFd() const;
 
-  // The bytes for an abrupt end, written by a signal's handler: while the program shows blinking
-  // cells as blanks, what draws them in their colours first; then what resets the terminal's
-  // attributes, shows its cursor and puts it on a new line below the screen.
-  std::string exitBytes() const;
-  // Gives `holder` the exit bytes and the terminal they go to now, and again whenever they
-  // change, until the release.
+  // Gives `holder` the bytes for an abrupt end, written by a signal's handler, and the terminal
+  // they go to, now and whenever they change, until the release (TerminalWriter::handExitBytesTo).
+  // Nothing without a terminal to draw on.
   void holdExitBytesIn(ExitBytesHolder& holder);
 
  private:
@@ -95,7 +92,6 @@ class TerminalScreen final : public ScreenSink {
   void releaseWith(const ScreenView* last, Ending ending);
   void ringBellAsked();
   void reportTo(int fd);
-  void holdExitBytes(const std::string& bytes);
 
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
   std::string note_;   // one line for standard error at the end: why the terminal is not used
@@ -106,9 +102,6 @@ class TerminalScreen final : public ScreenSink {
   bool reportsEachWait_ = false;
   bool reportedAtWait_ = false;
   bool released_ = false;
-  ExitBytesHolder* exitBytesHolder_ = nullptr;
-  std::string exitBytesHeld_;
-  std::uint64_t exitBytesMadeWhenHeld_ = 0;  // the writer's count when they were held
 };
 
 }  // namespace vemra::platform
