@@ -14,6 +14,7 @@
 #include "platform/portable/blink_mode.h"
 #include "platform/portable/visible_text.h"
 #include "platform/terminal/terminal_description.h"
+#include "platform/terminal/terminal_session.h"
 #include "platform/terminal/text_report.h"
 
 namespace vemra::platform {

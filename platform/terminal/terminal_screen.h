@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/portable/session_bytes.h"
 #include "platform/ports.h"
-#include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/text_report.h"
 

@@ -15,8 +15,6 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/keyboard/tty_keys.h"
-
 namespace vemra::platform {
 
 namespace {
@@ -185,7 +183,7 @@ void retakeTerminal(const SessionState& session) {
   if (session.terminalFd >= 0 && ownsTerminal(session.terminalFd)) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.runningSettings);
   }
-  wakeWaiters(TtyKeys::kContinued);
+  wakeWaiters(kContinuedNotice);
 }
 
 // Async-signal-safe: what writeExitBytes() calls, tcsetattr(), sigaction() and raise() only.
@@ -255,7 +253,7 @@ extern "C" void retakeOnContinue(int) {
 }
 
 extern "C" void noteResize(int) {
-  wakeWaiters(TtyKeys::kResized);
+  wakeWaiters(kResizedNotice);
 }
 
 // Only the input side: output processing stays as whoever draws on the terminal has set it.

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/portable/session_bytes.h"
+
 namespace vemra::platform {
 
 // Every signal waits while the object lives, and comes after: for what a handler must not see
@@ -39,20 +41,6 @@ class SignalsHeldForDrawing {
 
  private:
   sigset_t previous_{};
-};
-
-// Keeps the bytes that a signal's handler writes to the terminal when the signal ends or stops
-// the process. They change while the program runs, as what the terminal shows changes.
-class ExitBytesHolder {
- public:
-  // The most bytes held; longer texts are cut.
-  static constexpr std::size_t kCapacity = 16384;
-
-  // `bytes` go to `fd`, the terminal the screen is drawn on.
-  virtual void setExitBytes(std::string_view bytes, int fd) = 0;
-
- protected:
-  ~ExitBytesHolder() = default;
 };
 
 // While a session lives, every signal whose default action ends the process puts the terminal
@@ -89,8 +77,8 @@ class TerminalSession final : public ExitBytesHolder {
   void restore();
 
   // Readable after a change of the terminal's size or a return from a stop, until read empty: for
-  // the wait on the keyboard to wait on as well, a byte for each change (TtyKeys::kResized,
-  // kContinued). Made on the first call, before the screen is first drawn, which asks the
+  // the wait on the keyboard to wait on as well, a byte for each change (kResizedNotice,
+  // kContinuedNotice). Made on the first call, before the screen is first drawn, which asks the
   // terminal's size; std::system_error when no pipe can be made. Non-blocking.
   static int noticeFd();
 

@@ -16,12 +16,12 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/portable/session_bytes.h"
 #include "platform/ports.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
 #include "platform/terminal/terminal_glyphs.h"
 #include "platform/terminal/terminal_pen.h"
-#include "platform/terminal/terminal_session.h"
 
 namespace vemra::platform {
 
@@ -34,12 +34,6 @@ struct ScreenState {
   int cursorColumn = 1;
   CursorMark cursorMark = CursorMark::Hidden;
   std::uint8_t border = 0;
-  // The same on the terminal: a hidden cursor's place does not show.
-  bool looksLike(const ScreenState& other) const {
-    return border == other.border && cursorMark == other.cursorMark &&
-           (cursorMark == CursorMark::Hidden ||
-            (cursorRow == other.cursorRow && cursorColumn == other.cursorColumn));
-  }
 };
 
 // Where the cursor is left when the program releases the terminal.

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard/tty_keys.h"
+#include "platform/portable/session_bytes.h"
 
 namespace vemra::platform {
 namespace {
@@ -219,7 +219,7 @@ void echoTypedAfterContinue(TerminalSession&) {
   const int notices = TerminalSession::noticeFd();
   const std::string ready = "READY";
   [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, ready.data(), ready.size());
-  for (char notice = 0; notice != TtyKeys::kContinued;) {
+  for (char notice = 0; notice != kContinuedNotice;) {
     if (::read(notices, &notice, 1) != 1) {
       ::usleep(1000);
     }
