@@ -16,29 +16,10 @@
 
 namespace vemra::platform {
 
-// On a terminal: the screen sits at the top left, every byte shown as its code page 437 glyph in
-// the locale's character set (terminal_glyphs.h) and every cell in its PC colours
-// (terminal_colours.h); what lies beyond it takes the border colour. A terminal of 24 rows shows
-// rows 1 to 24 while row 25 shows nothing, as in every screen the run draws. A smaller terminal
-// shows a notice instead until it grows, saying what size is needed and that Ctrl-C leaves
-// (portable/size_notice.h). Only changed cells are sent, a frame in one write. The terminal's
-// alternate screen is never used, so what the screen shows stays on the terminal after the program.
-//
-// With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is
-// set: bright colours show as bold. Blinking cells blink by the terminal's own blink attribute,
-// or, where portable/blink_mode.h chooses it (no blink in the terminfo, a terminal known not to
-// blink, VEMRA_BLINK=soft), the program blinks them itself: in their colours, then as blanks in
-// their background colour, each for kBlinkPhase; however the program releases the terminal,
-// signals included, it leaves them in their colours.
-//
-// The text report is the last screen that had anything on it, as text lines in the locale's
-// character set (text_report.h): written at the end to an output that is no terminal, and at each
-// wait for a key to a terminal that cannot place its cursor. Such a TERM is named in one line on
-// standard error at the start, one without a description at the end.
+// One sink for a terminal and for text, so the Console never asks which; see docs/vemra.1.in.
 class TerminalScreen final : public ScreenSink {
  public:
   using SteadyClock = std::chrono::steady_clock;
-  // Half of one blink of the PC's text screen, which blinks about 1.9 times a second.
   static constexpr std::chrono::microseconds kBlinkPhase = TerminalWriter::kBlinkPhase;
 
   // Draws on `outputFd` when it is a terminal, else on `keyboardFd` when that is one. The text
