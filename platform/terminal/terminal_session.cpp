@@ -19,28 +19,19 @@ namespace vemra::platform {
 
 namespace {
 
-// Every signal whose default action ends the process, besides the real-time ones
-// (firstRealTimeSignal() to lastRealTimeSignal()). SIGABRT is the end of a failure that nothing
-// caught (std::terminate).
+// Every signal whose default action ends the process, besides the real-time ones, which are not
+// constants. SIGABRT is the end of a failure that nothing caught (std::terminate).
 constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
                                        SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,   SIGALRM,
                                        SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
                                        SIGIO,   SIGPWR,    SIGSYS};
-
-// The real-time signals that the C library leaves to programs; not constants.
-int firstRealTimeSignal() {
-  return SIGRTMIN;
-}
-int lastRealTimeSignal() {
-  return SIGRTMAX;
-}
 
 template <typename Action>
 void forEachEndingSignal(Action action) {
   for (const int signal : kEndingSignals) {
     action(signal);
   }
-  for (int signal = firstRealTimeSignal(); signal <= lastRealTimeSignal(); ++signal) {
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
     action(signal);
   }
 }
@@ -62,8 +53,6 @@ bool endsAtOnce(int signal) {
   }
 }
 
-// The stack the handlers run on, so that they can still run when a fault comes from a stack that
-// is used up.
 constexpr std::size_t kHandlerStackBytes = 64 * 1024;
 
 struct SessionState {
@@ -85,6 +74,8 @@ struct SessionState {
 // Process-wide state of the session, reached from signal handlers. It is written only while all
 // signals are blocked, so that a handler never sees it half-changed.
 SessionState sessionState;
+// The stack the handlers run on, so that they still run when a fault comes from a stack that is
+// used up.
 alignas(std::max_align_t) std::array<std::byte, kHandlerStackBytes> handlerStack{};
 // A pipe that a noted signal writes a byte to, so that a wait on the keyboard can wait on it too,
 // end at once and tell what changed. Made once for the process, on first use; both ends close on

@@ -228,19 +228,26 @@ TEST_F(EndToEndLimits, TheProcessorTimeLimitDuringALongPassHandsTheTerminalBack)
   EXPECT_TRUE(handedBack(*terminal));
 }
 
-// A stack limit below what the run needs: raised where the hard limit lets it, and the run goes
-// on; otherwise one line says what is needed, before the terminal is touched.
+// A stack limit below what the run needs: raised where the hard limit lets it, for the sound's
+// thread too, and the run goes on; otherwise one line says what is needed, before the terminal is
+// touched. From 24 KiB on: under 16 KiB the system's loader itself crashes now and then, before
+// any program starts (/bin/true too).
 TEST_F(EndToEndLimits, ASmallStackLimitIsRaisedOrSaidBeforeTheTerminalIsTaken) {
   workspace.writeAppointments({"05-15-90,Dentist"});
-  for (const int kibibytes : {16, 64, 120}) {
+  for (const int kibibytes : {24, 64, 120}) {
     SCOPED_TRACE("stack limit " + std::to_string(kibibytes) + " KiB");
     const std::string limit = std::to_string(kibibytes);
-    auto raised =
-        launch(startedByShell("ulimit -c 0 && ulimit -S -s " + limit + " && ", "", options()));
+    std::filesystem::remove(capture());
+    auto raised = launch(
+        startedByShell("ulimit -c 0 && ulimit -S -s " + limit + " && ", "", withSound(kCaptured)));
     ASSERT_TRUE(waitForMenu(*raised)) << raised->screenDump();
+    raised->pumpFor(400ms);
     raised->send("1");
     EXPECT_EQ(raised->waitForExit(), ProcessEnd::exited(0)) << raised->screenDump();
     EXPECT_TRUE(handedBack(*raised));
+    constexpr std::uintmax_t kWavHeader = 44;
+    ASSERT_TRUE(std::filesystem::exists(capture()));
+    EXPECT_GT(std::filesystem::file_size(capture()), kWavHeader) << "the tones were played";
 
     auto refused =
         launch(startedByShell("ulimit -c 0 && ulimit -s " + limit + " && ", "", options()));
