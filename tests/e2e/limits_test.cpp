@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -63,6 +64,14 @@ class EndToEndLimits : public VemraTest {
 
   // Where the captured sound goes.
   std::filesystem::path capture() const { return workspace.root() / "sound.wav"; }
+  // The bytes of the tones captured, after the header; none when no device was opened.
+  std::optional<std::uintmax_t> capturedSamples() const {
+    constexpr std::uintmax_t kWavHeader = 44;
+    if (!std::filesystem::exists(capture())) {
+      return std::nullopt;
+    }
+    return std::filesystem::file_size(capture()) - kWavHeader;
+  }
 
   // The same program, started by a shell that first runs `setup` and then replaces itself by the
   // program with `redirections` applied.
@@ -204,9 +213,7 @@ TEST_F(EndToEndLimits, NoRoomForTheSoundThreadRunsSilentToTheMenu) {
   terminal->send("1");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
-  constexpr std::uintmax_t kWavHeader = 44;
-  ASSERT_TRUE(std::filesystem::exists(capture()));
-  EXPECT_EQ(std::filesystem::file_size(capture()), kWavHeader) << "no samples were played";
+  EXPECT_EQ(capturedSamples(), 0U) << "the device was not opened, or samples were played";
 }
 
 TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
@@ -245,9 +252,7 @@ TEST_F(EndToEndLimits, ASmallStackLimitIsRaisedOrSaidBeforeTheTerminalIsTaken) {
     raised->send("1");
     EXPECT_EQ(raised->waitForExit(), ProcessEnd::exited(0)) << raised->screenDump();
     EXPECT_TRUE(handedBack(*raised));
-    constexpr std::uintmax_t kWavHeader = 44;
-    ASSERT_TRUE(std::filesystem::exists(capture()));
-    EXPECT_GT(std::filesystem::file_size(capture()), kWavHeader) << "the tones were played";
+    EXPECT_GT(capturedSamples().value_or(0), 0U) << "no tones were played";
 
     auto refused =
         launch(startedByShell("ulimit -c 0 && ulimit -s " + limit + " && ", "", options()));
