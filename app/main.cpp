@@ -9,8 +9,6 @@
 #include "console/console.h"
 #include "platform/linux_machine.h"
 #include "platform/portable/visible_text.h"
-#include "platform/system/address_space.h"
-#include "platform/system/standard_descriptors.h"
 #include "reminder/reminder_run.h"
 
 namespace {
@@ -33,8 +31,8 @@ int answer(vemra::app::CommandLineRequest request) {
   return 0;
 }
 
-// What the machine could not be built without, a descriptor or memory: what was built of it has
-// been released again, the terminal put back, and one line says what ran out.
+// What the machine could not be built without, a descriptor, memory or stack: what was built of it
+// has been released again, the terminal put back, and one line says what ran out.
 int reportFailedStart(std::string_view what) {
   std::signal(SIGPIPE, SIG_IGN);
   std::cerr << "vemra: " << vemra::platform::visibleText(what) << '\n';
@@ -70,9 +68,8 @@ int main(int argc, char** argv) {
   if (request != vemra::app::CommandLineRequest::RunReminder) {
     return answer(request);
   }
-  vemra::platform::openClosedStandardDescriptors();
-  if (!vemra::platform::addressSpaceLeft(vemra::platform::kRunHeadroom)) {
-    return reportFailedStart("out of memory");
+  if (const auto problem = vemra::platform::readyTheProcess()) {
+    return reportFailedStart(*problem);
   }
   try {
     runReminder(argc, argv);

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/address_space.h"
+#include "platform/system/stack_limit.h"
+#include "platform/system/standard_descriptors.h"
+
 namespace vemra::platform {
 
 namespace {
@@ -25,6 +29,27 @@ std::span<const char* const> argumentsAfterName(int argc, char** argv) {
     return {};
   }
   return {argv + 1, static_cast<std::size_t>(argc - 1)};
+}
+
+namespace {
+
+std::string kibibytes(std::size_t bytes) {
+  return std::to_string(bytes >> 10U);
+}
+
+}  // namespace
+
+std::optional<std::string> readyTheProcess() {
+  openClosedStandardDescriptors();
+  if (const auto hardLimit = hardStackLimitBelow(kRunStack)) {
+    return "stack limit too small: at most " + kibibytes(*hardLimit) + " KiB, the run needs " +
+           kibibytes(kRunStack) + " KiB; start it where 'ulimit -s " + kibibytes(kRunStack) +
+           "' is allowed";
+  }
+  if (!addressSpaceLeft(kRunHeadroom)) {
+    return "out of memory";
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -61,7 +86,9 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
       release_(speaker_, screen_, keys_, session_, files_),  // released before leaving
       process_(copiesOf(argumentsAfterName(argc, argv)), release_) {
   screen_.holdExitBytesIn(session_);
-  // The settings saved for the return from a stop are those the keyboard reader runs with.
+  // Raw mode once the screen has loaded the terminal's description, so that a failure while it
+  // loads leaves the terminal as it was; the settings saved for the return from a stop are those
+  // the keyboard reader runs with.
   session_.applyRawInput();
 }
 

@@ -2,7 +2,9 @@
 // built and wired together once for the program.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 
 #include "platform/keyboard/keyboard_locks.h"
 #include "platform/keyboard/tty_keys.h"
@@ -18,6 +20,12 @@ namespace vemra::platform {
 
 // The program's arguments after its own name, as main was handed them.
 std::span<const char* const> argumentsAfterName(int argc, char** argv);
+
+// Readies the process for the machine, before anything opens a file or takes the terminal: the
+// standard descriptors it was started without opened on /dev/null, the stack limit raised to
+// what the run needs. Gives the reason when the run cannot start (too little stack or address
+// space left), for one line on standard error.
+std::optional<std::string> readyTheProcess();
 
 // Lets go of the machine before the process is left: the sound device closed, the screen
 // released (the cursor below it when the input came to its end), the terminal's modes and signals

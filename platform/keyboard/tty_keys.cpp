@@ -133,9 +133,10 @@ void TtyKeys::emptyWakeFd() {
   std::array<char, 256> notices{};
   const ssize_t count = ::read(wakeFd_, notices.data(), notices.size());
   const auto read = std::span(notices).first(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
-  if (std::ranges::find(read, kContinued) != read.end()) {
+  if (std::ranges::find(read, kContinuedNotice) != read.end()) {
     change_ = KeyEventKind::Continued;
-  } else if (change_ == KeyEventKind::None && std::ranges::find(read, kResized) != read.end()) {
+  } else if (change_ == KeyEventKind::None &&
+             std::ranges::find(read, kResizedNotice) != read.end()) {
     change_ = KeyEventKind::Resized;
   }
 }

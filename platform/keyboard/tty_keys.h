@@ -9,6 +9,7 @@
 
 #include "platform/keyboard/keyboard_locks.h"
 #include "platform/portable/key_decoder.h"
+#include "platform/portable/session_bytes.h"
 #include "platform/ports.h"
 
 namespace vemra::platform {
@@ -17,13 +18,10 @@ class TtyKeys final : public KeySource {
  public:
   // `fd` stays owned by the caller; a terminal's raw mode is set up elsewhere. A wait for a key
   // also ends early when `wakeFd` (when given) becomes readable, or with no key when a signal
-  // interrupts it. `wakeFd` carries the terminal's changes, a byte each (kResized, kContinued):
-  // the wait reads it empty and ends with the change, before any key that came with it. It is
-  // read only when a poll finds it readable.
+  // interrupts it. `wakeFd` carries the terminal's changes, a byte each (kResizedNotice,
+  // kContinuedNotice): the wait reads it empty and ends with the change, before any key that came
+  // with it. It is read only when a poll finds it readable.
   TtyKeys(int fd, const TerminalKeyboardLocks& locks, int wakeFd = -1);
-
-  static constexpr char kResized = 'w';
-  static constexpr char kContinued = 'c';
 
   KeyEvent next(std::chrono::milliseconds wait) override;
 

@@ -18,6 +18,11 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 using CellRow = std::array<Cell, kScreenColumns>;
+
+// A cell that shows as a blank: a space, a NUL or the byte 0xFF.
+constexpr bool isBlank(const Cell& cell) {
+  return cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 0xFF;
+}
 using CellGrid = std::array<CellRow, kScreenRows>;
 
 // The columns `from` to `to` (from 0, `to` not included) of one row.

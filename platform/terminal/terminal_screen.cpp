@@ -14,6 +14,7 @@
 #include "platform/portable/blink_mode.h"
 #include "platform/portable/visible_text.h"
 #include "platform/terminal/terminal_description.h"
+#include "platform/terminal/terminal_session.h"
 #include "platform/terminal/text_report.h"
 
 namespace vemra::platform {
@@ -143,10 +144,6 @@ void TerminalScreen::render() {
   }
   const SignalsHeldForDrawing signalsWait;
   writer_->sendFrame();
-  if (exitBytesHolder_ && writer_->exitBytesMade() != exitBytesMadeWhenHeld_) {
-    exitBytesMadeWhenHeld_ = writer_->exitBytesMade();
-    holdExitBytes(writer_->exitBytes());
-  }
 }
 
 // The screen flushed before the wait is the one the key will act on.
@@ -200,9 +197,6 @@ void TerminalScreen::releaseWith(const ScreenView* last, Ending ending) {
   }
   released_ = true;
   if (writer_) {
-    if (exitBytesHolder_) {
-      holdExitBytes(writer_->resetBytes());
-    }
     writer_->finish(last, ending);
     cursorLeftInLine_ = writer_->cursorLeftInLine();
     if (!writer_->textForNotice().empty()) {
@@ -245,21 +239,9 @@ int TerminalScreen::terminalFd() const {
   return writer_ ? writer_->fd() : -1;
 }
 
-std::string TerminalScreen::exitBytes() const {
-  return writer_ ? writer_->exitBytes() : std::string();
-}
-
 void TerminalScreen::holdExitBytesIn(ExitBytesHolder& holder) {
-  exitBytesHolder_ = &holder;
-  exitBytesHeld_ = exitBytes();
-  exitBytesMadeWhenHeld_ = writer_ ? writer_->exitBytesMade() : 0;
-  holder.setExitBytes(exitBytesHeld_, terminalFd());
-}
-
-void TerminalScreen::holdExitBytes(const std::string& bytes) {
-  if (bytes != exitBytesHeld_) {
-    exitBytesHeld_ = bytes;
-    exitBytesHolder_->setExitBytes(exitBytesHeld_, terminalFd());
+  if (writer_) {
+    writer_->handExitBytesTo(holder);
   }
 }
 

@@ -9,36 +9,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/portable/session_bytes.h"
 #include "platform/ports.h"
-#include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/text_report.h"
 
 namespace vemra::platform {
 
-// On a terminal: the screen sits at the top left, every byte shown as its code page 437 glyph in
-// the locale's character set (terminal_glyphs.h) and every cell in its PC colours
-// (terminal_colours.h); what lies beyond it takes the border colour. A terminal of 24 rows shows
-// rows 1 to 24 while row 25 shows nothing, as in every screen the run draws. A smaller terminal
-// shows a notice instead until it grows, saying what size is needed and that Ctrl-C leaves
-// (portable/size_notice.h). Only changed cells are sent, a frame in one write. The terminal's
-// alternate screen is never used, so what the screen shows stays on the terminal after the program.
-//
-// With NO_COLOR set to a non-empty value, or on a terminal of fewer than 8 colours, no colour is
-// set: bright colours show as bold. Blinking cells blink by the terminal's own blink attribute,
-// or, where portable/blink_mode.h chooses it (no blink in the terminfo, a terminal known not to
-// blink, VEMRA_BLINK=soft), the program blinks them itself: in their colours, then as blanks in
-// their background colour, each for kBlinkPhase; however the program releases the terminal,
-// signals included, it leaves them in their colours.
-//
-// The text report is the last screen that had anything on it, as text lines in the locale's
-// character set (text_report.h): written at the end to an output that is no terminal, and at each
-// wait for a key to a terminal that cannot place its cursor. Such a TERM is named in one line on
-// standard error at the start, one without a description at the end.
+// One sink for a terminal and for text, so the Console never asks which; see docs/vemra.1.in.
 class TerminalScreen final : public ScreenSink {
  public:
   using SteadyClock = std::chrono::steady_clock;
-  // Half of one blink of the PC's text screen, which blinks about 1.9 times a second.
   static constexpr std::chrono::microseconds kBlinkPhase = TerminalWriter::kBlinkPhase;
 
   // Draws on `outputFd` when it is a terminal, else on `keyboardFd` when that is one. The text
@@ -91,12 +72,9 @@ class TerminalScreen final : public ScreenSink {
   // The terminal the screen is drawn on; -1 when there is none.
   int terminalFd() const;
 
-  // The bytes for an abrupt end, written by a signal's handler: while the program shows blinking
-  // cells as blanks, what draws them in their colours first; then what resets the terminal's
-  // attributes, shows its cursor and puts it on a new line below the screen.
-  std::string exitBytes() const;
-  // Gives `holder` the exit bytes and the terminal they go to now, and again whenever they
-  // change, until the release.
+  // Gives `holder` the bytes for an abrupt end, written by a signal's handler, and the terminal
+  // they go to, now and whenever they change, until the release (TerminalWriter::handExitBytesTo).
+  // Nothing without a terminal to draw on.
   void holdExitBytesIn(ExitBytesHolder& holder);
 
  private:
@@ -105,7 +83,6 @@ class TerminalScreen final : public ScreenSink {
   void ringBellAsked();
   void reportTo(int fd);
   void noteLostReport(int error);
-  void holdExitBytes(const std::string& bytes);
 
   int reportFd_ = -1;  // where the text report goes; none when the terminal shows the screen
   // Lines for standard error at the end: why the terminal is not used, or not wholly.
@@ -119,9 +96,6 @@ class TerminalScreen final : public ScreenSink {
   bool released_ = false;
   bool cursorLeftInLine_ = false;  // by the release
   bool reportLost_ = false;
-  ExitBytesHolder* exitBytesHolder_ = nullptr;
-  std::string exitBytesHeld_;
-  std::uint64_t exitBytesMadeWhenHeld_ = 0;  // the writer's count when they were held
 };
 
 }  // namespace vemra::platform

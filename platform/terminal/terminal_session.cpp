@@ -10,19 +10,50 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <system_error>
-
-#include "platform/keyboard/tty_keys.h"
 
 namespace vemra::platform {
 
 namespace {
 
-// SIGABRT is the end of a failure that nothing caught (std::terminate). Faults are left to their
-// default handling or to a sanitizer's.
-constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
+// Every signal whose default action ends the process, besides the real-time ones, which are not
+// constants. SIGABRT is the end of a failure that nothing caught (std::terminate).
+constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
+                                       SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,   SIGALRM,
+                                       SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                       SIGIO,   SIGPWR,    SIGSYS};
+
+template <typename Action>
+void forEachEndingSignal(Action action) {
+  for (const int signal : kEndingSignals) {
+    action(signal);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    action(signal);
+  }
+}
+
+// A fault comes back as soon as its handler returns, and an abort is the program's own: both end
+// the process at once, never after a drawing.
+bool endsAtOnce(int signal) {
+  switch (signal) {
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGSEGV:
+    case SIGSYS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr std::size_t kHandlerStackBytes = 64 * 1024;
 
 struct SessionState {
   bool active = false;
@@ -32,7 +63,8 @@ struct SessionState {
   std::array<char, ExitBytesHolder::kCapacity> exitBytes{};
   std::size_t leavingLength = 0;
   int leavingFd = -1;
-  std::array<struct sigaction, kEndingSignals.size()> originalEnding{};
+  std::array<struct sigaction, NSIG> originalEnding{};  // by signal number
+  stack_t originalHandlerStack{};
   struct sigaction originalWinch {};
   struct sigaction originalPipe {};
   struct sigaction originalStop {};
@@ -42,6 +74,9 @@ struct SessionState {
 // Process-wide state of the session, reached from signal handlers. It is written only while all
 // signals are blocked, so that a handler never sees it half-changed.
 SessionState sessionState;
+// The stack the handlers run on, so that they still run when a fault comes from a stack that is
+// used up.
+alignas(std::max_align_t) std::array<std::byte, kHandlerStackBytes> handlerStack{};
 // A pipe that a noted signal writes a byte to, so that a wait on the keyboard can wait on it too,
 // end at once and tell what changed. Made once for the process, on first use; both ends close on
 // exec.
@@ -139,25 +174,31 @@ void retakeTerminal(const SessionState& session) {
   if (session.terminalFd >= 0 && ownsTerminal(session.terminalFd)) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.runningSettings);
   }
-  wakeWaiters(TtyKeys::kContinued);
+  wakeWaiters(kContinuedNotice);
 }
 
-// Async-signal-safe: what writeExitBytes() calls, tcsetattr() and raise() only. SA_RESETHAND
-// has already put the default action back, so the raised signal ends the process.
+// Async-signal-safe: what writeExitBytes() calls, tcsetattr(), sigaction() and raise() only.
+// SA_RESETHAND has already put the default action back, so the raised signal ends the process as
+// it would have ended without the session, when the handler returns; a fault comes back then as
+// well. A sanitizer's handler that was there before takes the signal instead, for its report.
 void endBySignal(int signal) {
   const SessionState& session = state();
   writeExitBytes(session);
   if (session.terminalFd >= 0) {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
   }
+  const struct sigaction& original = session.originalEnding[static_cast<std::size_t>(signal)];
+  if ((original.sa_flags & SA_SIGINFO) != 0 ||
+      (original.sa_handler != SIG_DFL && original.sa_handler != SIG_IGN)) {
+    ::sigaction(signal, &original, nullptr);
+  }
   ::raise(signal);
 }
 
 // During a drawing the signal is held for its end, and the drawing's writes stop waiting for the
-// terminal, so that one that takes nothing holds back neither the drawing nor the end. An abort
-// is the program's own and does not come back: it ends at once.
+// terminal, so that one that takes nothing holds back neither the drawing nor the end.
 extern "C" void endOnSignal(int signal) {
-  if (drawingUnderWay != 0 && signal != SIGABRT) {
+  if (drawingUnderWay != 0 && !endsAtOnce(signal)) {
     endingSignalDuringDrawing = signal;
     if (state().leavingFd >= 0) {
       stopBlocking(state().leavingFd);
@@ -203,7 +244,7 @@ extern "C" void retakeOnContinue(int) {
 }
 
 extern "C" void noteResize(int) {
-  wakeWaiters(TtyKeys::kResized);
+  wakeWaiters(kResizedNotice);
 }
 
 // Only the input side: output processing stays as whoever draws on the terminal has set it.
@@ -242,10 +283,16 @@ TerminalSession::TerminalSession() {
   if (session.terminalFd >= 0 && ::tcgetattr(session.terminalFd, &session.originalSettings) != 0) {
     session.terminalFd = -1;
   }
-  applyRawInput();
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    install(kEndingSignals[i], endOnSignal, SA_RESETHAND, session.originalEnding[i]);
+  if (session.terminalFd >= 0) {
+    session.runningSettings = session.originalSettings;
   }
+  const stack_t ownStack{
+      .ss_sp = handlerStack.data(), .ss_flags = 0, .ss_size = handlerStack.size()};
+  ::sigaltstack(&ownStack, &session.originalHandlerStack);
+  forEachEndingSignal([&](int signal) {
+    install(signal, endOnSignal, SA_RESETHAND | SA_ONSTACK,
+            session.originalEnding[static_cast<std::size_t>(signal)]);
+  });
   install(SIGWINCH, noteResize, SA_RESTART, session.originalWinch);
   install(SIGPIPE, SIG_IGN, 0, session.originalPipe);
   // Installed before any screen library starts, so that it leaves stops to the session.
@@ -294,9 +341,10 @@ void TerminalSession::restore() {
     ::tcsetattr(session.terminalFd, TCSANOW, &session.originalSettings);
     session.terminalFd = -1;
   }
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-    sigaction(kEndingSignals[i], &session.originalEnding[i], nullptr);
-  }
+  forEachEndingSignal([&](int signal) {
+    sigaction(signal, &session.originalEnding[static_cast<std::size_t>(signal)], nullptr);
+  });
+  ::sigaltstack(&session.originalHandlerStack, nullptr);
   sigaction(SIGWINCH, &session.originalWinch, nullptr);
   sigaction(SIGPIPE, &session.originalPipe, nullptr);
   sigaction(SIGTSTP, &session.originalStop, nullptr);
@@ -307,9 +355,7 @@ void TerminalSession::restore() {
 SignalsHeldForDrawing::SignalsHeldForDrawing() {
   sigset_t held;
   sigfillset(&held);
-  for (const int signal : kEndingSignals) {
-    sigdelset(&held, signal);
-  }
+  forEachEndingSignal([&](int signal) { sigdelset(&held, signal); });
   pthread_sigmask(SIG_BLOCK, &held, &previous_);
   drawingUnderWay = 1;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/portable/session_bytes.h"
+
 namespace vemra::platform {
 
 // Every signal waits while the object lives, and comes after: for what a handler must not see
@@ -41,26 +43,14 @@ class SignalsHeldForDrawing {
   sigset_t previous_{};
 };
 
-// Keeps the bytes that a signal's handler writes to the terminal when the signal ends or stops
-// the process. They change while the program runs, as what the terminal shows changes.
-class ExitBytesHolder {
- public:
-  // The most bytes held; longer texts are cut.
-  static constexpr std::size_t kCapacity = 16384;
-
-  // `bytes` go to `fd`, the terminal the screen is drawn on.
-  virtual void setExitBytes(std::string_view bytes, int fd) = 0;
-
- protected:
-  ~ExitBytesHolder() = default;
-};
-
-// While a session lives, standard input (when it is a terminal) is in raw mode: no echo, no line
-// editing, no signals from Ctrl+C or Ctrl+\, no flow control, no CR-to-LF translation, and reads
-// that return at once; when only standard output is a terminal, it does not echo. SIGTERM, SIGHUP,
-// SIGINT, SIGQUIT and SIGABRT put the terminal back and then end the process as they would have;
-// SIGTSTP puts the terminal back for as long as the process is stopped, and SIGCONT takes it again;
-// SIGWINCH and SIGCONT are noted for the wait on the keyboard; SIGPIPE is ignored.
+// While a session lives, every signal whose default action ends the process puts the terminal
+// back and then ends the process as it would have; the faults among them are handled on a stack
+// of the session's own, so that a stack used up does not keep the terminal from being put back.
+// SIGTSTP puts the terminal back for as long as the process is stopped, and SIGCONT takes it
+// again; SIGWINCH and SIGCONT are noted for the wait on the keyboard; SIGPIPE is ignored. From
+// applyRawInput() on, standard input (when it is a terminal) is in raw mode: no echo, no line
+// editing, no signals from Ctrl+C, Ctrl+Z or Ctrl+\, no flow control, no CR-to-LF translation, and
+// reads that return at once; when only standard output is a terminal, it does not echo.
 //
 // Only one session may exist at a time: signal handlers can only reach process-wide state, so the
 // saved terminal settings and the exit bytes live in one static record.
@@ -71,8 +61,10 @@ class TerminalSession final : public ExitBytesHolder {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Puts standard input into raw mode again, over settings that a screen library changed since,
-  // and saves the terminal's settings as they are then, for the return from a stop.
+  // Puts standard input into raw mode, over settings that a screen library changed since the
+  // session began, and saves the terminal's settings as they are then, for the return from a
+  // stop. Called once the terminal's description is loaded: a failure while it loads leaves the
+  // terminal as it was.
   void applyRawInput();
 
   // The bytes written to `fd`, the terminal the screen is drawn on, when a signal ends or stops
@@ -85,8 +77,8 @@ class TerminalSession final : public ExitBytesHolder {
   void restore();
 
   // Readable after a change of the terminal's size or a return from a stop, until read empty: for
-  // the wait on the keyboard to wait on as well, a byte for each change (TtyKeys::kResized,
-  // kContinued). Made on the first call, before the screen is first drawn, which asks the
+  // the wait on the keyboard to wait on as well, a byte for each change (kResizedNotice,
+  // kContinuedNotice). Made on the first call, before the screen is first drawn, which asks the
   // terminal's size; std::system_error when no pipe can be made. Non-blocking.
   static int noticeFd();
 

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "platform/portable/size_notice.h"
-#include "platform/terminal/terminal_session.h"
-#include "platform/terminal/text_report.h"
 
 namespace vemra::platform {
 
@@ -86,7 +84,6 @@ TerminalWriter::TerminalWriter(int fd, std::unique_ptr<TerminalDescription> desc
   const TerminalStrings& strings = description_->strings();
   makeGlyphBytes(TerminalGlyphs(strings.enterLineDrawing.empty() ? "" : strings.lineDrawingSet));
   resetBytes_ = composeResetBytes();
-  composeExitBytes();
 }
 
 TerminalWriter::~TerminalWriter() {
@@ -192,8 +189,9 @@ void TerminalWriter::sendFrame() {
   std::string blinkOnBytes = blanksShown ? bytesShowingBlinkOn() : std::string();
   if (blinkOnBytes != blinkOnBytes_) {
     blinkOnBytes_ = std::move(blinkOnBytes);
-    composeExitBytes();
+    noteExitBytesChanged();
   }
+  handExitBytes();
 }
 
 ScreenView TerminalWriter::lastDrawn(const ScreenRows& rows) const {
@@ -210,7 +208,8 @@ void TerminalWriter::forgetShown() {
 
 void TerminalWriter::finish(const ScreenView* last, ScreenEnding ending) {
   blinkOnBytes_.clear();
-  composeExitBytes();
+  noteExitBytesChanged();
+  handExitBytes();
   if (!last && !drawn_) {
     return;
   }
@@ -517,14 +516,27 @@ void TerminalWriter::leaveBelowRow(int row) {
   if (row != exitRow_) {
     exitRow_ = row;
     resetBytes_ = composeResetBytes();
-    composeExitBytes();
+    noteExitBytesChanged();
   }
 }
 
-void TerminalWriter::composeExitBytes() {
+std::string TerminalWriter::exitBytes() const {
   const bool fits = blinkOnBytes_.size() + resetBytes_.size() <= ExitBytesHolder::kCapacity;
-  exitBytes_ = fits ? blinkOnBytes_ + resetBytes_ : resetBytes_;
-  ++exitBytesMade_;
+  return fits ? blinkOnBytes_ + resetBytes_ : resetBytes_;
+}
+
+void TerminalWriter::handExitBytesTo(ExitBytesHolder& holder) {
+  exitBytesHolder_ = &holder;
+  noteExitBytesChanged();
+  handExitBytes();
+}
+
+// After a frame's write, while the signals wait: the bytes fit what the terminal shows.
+void TerminalWriter::handExitBytes() {
+  if (exitBytesHolder_ != nullptr && exitBytesChanged_) {
+    exitBytesHolder_->setExitBytes(exitBytes(), fd_);
+    exitBytesChanged_ = false;
+  }
 }
 
 // From whatever the terminal's cursor and attributes are when they are sent.

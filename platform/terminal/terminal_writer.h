@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/portable/session_bytes.h"
 #include "platform/ports.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_description.h"
@@ -33,12 +34,6 @@ struct ScreenState {
   int cursorColumn = 1;
   CursorMark cursorMark = CursorMark::Hidden;
   std::uint8_t border = 0;
-  // The same on the terminal: a hidden cursor's place does not show.
-  bool looksLike(const ScreenState& other) const {
-    return border == other.border && cursorMark == other.cursorMark &&
-           (cursorMark == CursorMark::Hidden ||
-            (cursorRow == other.cursorRow && cursorColumn == other.cursorColumn));
-  }
 };
 
 // Where the cursor is left when the program releases the terminal.
@@ -101,14 +96,12 @@ class TerminalWriter {
   void askBell() { bellAsked_ = true; }
   void ringBellAsked();
 
-  // For an abrupt end: the blinking cells shown in their colours (while the program shows them
-  // as blanks), then the reset bytes.
-  const std::string& exitBytes() const { return exitBytes_; }
-  // How many times the exit bytes were made: they change only with what blinks.
-  std::uint64_t exitBytesMade() const { return exitBytesMade_; }
-  // The attributes and the cursor reset, the cursor shown and put on a new line below the screen,
-  // or below the notice while that stands.
-  const std::string& resetBytes() const { return resetBytes_; }
+  // Hands `holder` the exit bytes, at once and again after each frame's write that changed
+  // them, and at the finish those that only reset the terminal; the holder keeps them for an
+  // abrupt end. They are the blinking cells shown in their colours (while the program shows
+  // them as blanks), then the attributes and the cursor reset, the cursor shown and put on a new
+  // line below the screen, or below the notice while that stands.
+  void handExitBytesTo(ExitBytesHolder& holder);
 
  private:
   // A cell as the terminal shows it: a code page 437 glyph in a style.
@@ -134,7 +127,9 @@ class TerminalWriter {
   void makeGlyphBytes(const TerminalGlyphs& glyphs);
   std::string composeResetBytes() const;
   void leaveBelowRow(int row);
-  void composeExitBytes();
+  void noteExitBytesChanged() { exitBytesChanged_ = true; }
+  std::string exitBytes() const;
+  void handExitBytes();
   std::string bytesShowingBlinkOn() const;
 
   void adoptTerminalSize();
@@ -188,8 +183,8 @@ class TerminalWriter {
   std::string out_;                 // the bytes of one frame
   std::string blinkOnBytes_;        // while blinking cells show as blanks: what draws them
   std::string resetBytes_;
-  std::string exitBytes_;
-  std::uint64_t exitBytesMade_ = 0;
+  ExitBytesHolder* exitBytesHolder_ = nullptr;
+  bool exitBytesChanged_ = false;  // since they were last handed to the holder
 };
 
 }  // namespace vemra::platform

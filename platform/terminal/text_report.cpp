@@ -7,10 +7,6 @@
 
 namespace vemra::platform {
 
-bool isBlank(const Cell& cell) {
-  return cell.glyph == ' ' || cell.glyph == 0 || cell.glyph == 0xFF;
-}
-
 std::string screenText(const CellGrid& cells) {
   const TerminalGlyphs glyphs("");
   std::vector<std::string> rows;

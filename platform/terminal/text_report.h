@@ -10,9 +10,6 @@
 
 namespace vemra::platform {
 
-// A cell that shows as a blank: a space, a NUL or the byte 0xFF.
-bool isBlank(const Cell& cell);
-
 // Each row without its trailing blanks, one line each, the empty rows at the end left out; every
 // byte as its code page 437 glyph in the locale's character set, without the terminal's
 // line-drawing set. Nothing for a blank screen.

@@ -3,11 +3,13 @@
 // standard descriptors closed. The program either draws its screen, or ends at once with a line
 // that says what ran out; the terminal is put back, and the sound is the first to give up.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -62,6 +64,14 @@ class EndToEndLimits : public VemraTest {
 
   // Where the captured sound goes.
   std::filesystem::path capture() const { return workspace.root() / "sound.wav"; }
+  // The bytes of the tones captured, after the header; none when no device was opened.
+  std::optional<std::uintmax_t> capturedSamples() const {
+    constexpr std::uintmax_t kWavHeader = 44;
+    if (!std::filesystem::exists(capture())) {
+      return std::nullopt;
+    }
+    return std::filesystem::file_size(capture()) - kWavHeader;
+  }
 
   // The same program, started by a shell that first runs `setup` and then replaces itself by the
   // program with `redirections` applied.
@@ -203,9 +213,7 @@ TEST_F(EndToEndLimits, NoRoomForTheSoundThreadRunsSilentToTheMenu) {
   terminal->send("1");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
-  constexpr std::uintmax_t kWavHeader = 44;
-  ASSERT_TRUE(std::filesystem::exists(capture()));
-  EXPECT_EQ(std::filesystem::file_size(capture()), kWavHeader) << "no samples were played";
+  EXPECT_EQ(capturedSamples(), 0U) << "the device was not opened, or samples were played";
 }
 
 TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
@@ -215,6 +223,45 @@ TEST_F(EndToEndLimits, NoSoundDeviceAndNoAppTxtShowsTheMissingDataScreen) {
   terminal->send("\r");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
   EXPECT_TRUE(terminalModesRestored(*terminal));
+}
+
+// A pass over an app.txt of 8 GiB, a hole that reads as NUL bytes and takes no room on the disk,
+// outlasts a second of processor time: the second ends with SIGXCPU while the pass runs.
+TEST_F(EndToEndLimits, TheProcessorTimeLimitDuringALongPassHandsTheTerminalBack) {
+  workspace.writeAppointments({});
+  std::filesystem::resize_file(workspace.drive() / "app.txt", std::uintmax_t{8} << 30U);
+  auto terminal = launch(startedByShell("ulimit -c 0 && ulimit -S -t 1 && ", "", options()));
+  EXPECT_EQ(terminal->waitForExit(20s), ProcessEnd::signalled(SIGXCPU)) << terminal->screenDump();
+  EXPECT_TRUE(handedBack(*terminal));
+}
+
+// A stack limit below what the run needs: raised where the hard limit lets it, for the sound's
+// thread too, and the run goes on; otherwise one line says what is needed, before the terminal is
+// touched. From 24 KiB on: under 16 KiB the system's loader itself crashes now and then, before
+// any program starts (/bin/true too).
+TEST_F(EndToEndLimits, ASmallStackLimitIsRaisedOrSaidBeforeTheTerminalIsTaken) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  for (const int kibibytes : {24, 64, 120}) {
+    SCOPED_TRACE("stack limit " + std::to_string(kibibytes) + " KiB");
+    const std::string limit = std::to_string(kibibytes);
+    std::filesystem::remove(capture());
+    auto raised = launch(
+        startedByShell("ulimit -c 0 && ulimit -S -s " + limit + " && ", "", withSound(kCaptured)));
+    ASSERT_TRUE(waitForMenu(*raised)) << raised->screenDump();
+    raised->pumpFor(400ms);
+    raised->send("1");
+    EXPECT_EQ(raised->waitForExit(), ProcessEnd::exited(0)) << raised->screenDump();
+    EXPECT_TRUE(handedBack(*raised));
+    EXPECT_GT(capturedSamples().value_or(0), 0U) << "no tones were played";
+
+    auto refused =
+        launch(startedByShell("ulimit -c 0 && ulimit -s " + limit + " && ", "", options()));
+    EXPECT_EQ(refused->waitForExit(), ProcessEnd::exited(1)) << refused->screenDump();
+    EXPECT_EQ(refused->rawOutput(), "vemra: stack limit too small: at most " + limit +
+                                        " KiB, the run needs 1024 KiB; start it where "
+                                        "'ulimit -s 1024' is allowed\r\n");
+    EXPECT_TRUE(handedBack(*refused));
+  }
 }
 
 // The program's standard descriptors as a shell sets them before it starts the program.

@@ -2,6 +2,7 @@
 // the ends that come from the terminal or a signal, and keys and screen through pipes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <string_view>
@@ -98,9 +99,30 @@ TEST_F(EndToEndPlatform, ATerminalTypeWithoutADescriptionIsDrivenAsAnXterm) {
   }
 }
 
-class EndToEndEndingSignal : public VemraTest, public ::testing::WithParamInterface<int> {};
+class EndToEndEndingSignal : public VemraTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // The faults among them would leave a core file in the workspace.
+  void SetUp() override {
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    core.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &core);
+  }
+};
 
-TEST_P(EndToEndEndingSignal, RestoresTheTerminalModesAndEndsByTheSignal) {
+// The faults that the sanitizer runtime of that build reports, after the terminal is back, with
+// status 1.
+bool sanitizerReports(int signal) {
+#ifdef VEMRA_SANITIZER_BUILD
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE;
+#else
+  static_cast<void>(signal);
+  return false;
+#endif
+}
+
+// Every signal whose default action ends the process, sent from outside at the menu.
+TEST_P(EndToEndEndingSignal, HandsTheTerminalBackAndEndsByTheSignal) {
   const int signalNumber = GetParam();
   workspace.writeAppointments({});
   auto terminal = launch();
@@ -109,19 +131,30 @@ TEST_P(EndToEndEndingSignal, RestoresTheTerminalModesAndEndsByTheSignal) {
   ASSERT_EQ(whileRunning.c_lflag & (ECHO | ICANON | ISIG), 0U) << "the program reads keys raw";
 
   terminal->signal(signalNumber);
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(signalNumber));
-  const termios afterwards = terminal->terminalModes();
-  EXPECT_NE(afterwards.c_lflag & ECHO, 0U);
-  EXPECT_NE(afterwards.c_lflag & ICANON, 0U);
-  EXPECT_NE(afterwards.c_lflag & ISIG, 0U);
-  EXPECT_TRUE(terminal->cursorVisible());
-  EXPECT_TRUE(terminal->screenDump().find(kMenuText) != std::string::npos)
-      << "the screen keeps what it showed\n"
-      << terminal->screenDump();
+  if (sanitizerReports(signalNumber)) {
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(1));
+    EXPECT_NE(terminal->rawOutput().find("AddressSanitizer"), std::string::npos);
+  } else {
+    EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(signalNumber));
+    EXPECT_TRUE(terminal->screenDump().find(kMenuText) != std::string::npos)
+        << "the screen keeps what it showed\n"
+        << terminal->screenDump();
+  }
+  EXPECT_TRUE(handedBack(*terminal));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndToEndEndingSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, EndToEndEndingSignal,
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT,
+                                           SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
+                                           SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                           SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX),
+                         [](const auto& info) {
+                           if (info.param == SIGRTMIN || info.param == SIGRTMAX) {
+                             return std::string(info.param == SIGRTMIN ? "RTMIN" : "RTMAX");
+                           }
+                           return std::string(info.param == SIGIO ? "IO"
+                                                                  : sigabbrev_np(info.param));
+                         });
 
 struct SignalToAStuckTerminal {
   const char* name;

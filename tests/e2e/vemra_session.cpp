@@ -91,6 +91,33 @@ bool waitForMissingDataScreen(ProgramOnTerminal& terminal) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult handedBack(ProgramOnPty& terminal) {
+  terminal.pumpFor(100ms);
+  const tcflag_t modes = terminal.terminalModes().c_lflag & (ECHO | ICANON | ISIG);
+  if (modes != (ECHO | ICANON | ISIG)) {
+    return ::testing::AssertionFailure()
+           << "the modes are left raw: echo " << ((modes & ECHO) != 0) << ", lines "
+           << ((modes & ICANON) != 0) << ", signals " << ((modes & ISIG) != 0);
+  }
+  if (!terminal.cursorVisible()) {
+    return ::testing::AssertionFailure() << "the cursor is left hidden\n" << terminal.screenDump();
+  }
+  const CursorPosition at = terminal.cursor();
+  terminal.writeAsAnotherProgram("shell$");
+  terminal.pumpFor(100ms);
+  const ScreenCell cell = terminal.cell(at.row, at.column);
+  if (cell.text != U"s" || !cell.defaultForeground || !cell.defaultBackground || cell.bold ||
+      cell.blink) {
+    return ::testing::AssertionFailure()
+           << "the shell's text at row " << at.row << ", column " << at.column
+           << " is not in the terminal's own colours: colour " << cell.foreground << " on "
+           << cell.background << (cell.bold ? ", bold" : "") << (cell.blink ? ", blinking" : "")
+           << "\n"
+           << terminal.screenDump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 std::string emulatorParamName(const ::testing::TestParamInfo<Emulator>& info) {
   return emulatorName(info.param);
 }

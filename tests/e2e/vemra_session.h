@@ -79,6 +79,11 @@ bool waitForMissingDataScreen(ProgramOnTerminal& terminal);
 ::testing::AssertionResult showsInColour(const ProgramOnTerminal& terminal, int row, int column,
                                          std::string_view utf8, int foreground, bool blink = false);
 
+// Whether the terminal is handed back after the program ended: its modes echo, edit lines and
+// send signals again, the cursor shows, and what a shell writes next at the cursor is in the
+// terminal's own colours. Writes "shell$" there to see.
+::testing::AssertionResult handedBack(ProgramOnPty& terminal);
+
 // Whether `text` is a time of day as the program shows it, HH:MM:SS, within the minute `hhmm`
 // ("09:00").
 bool isTimeInMinute(std::string_view text, std::string_view hhmm);

@@ -42,7 +42,7 @@ TEST_F(ExitBytesTest, AfterTheSignalsBytesTheShellsTextIsPlain) {
     terminal.pump();
     ASSERT_TRUE(terminal.screen().cell(9, 15).blink);
 
-    writeAsTheShell(screen.exitBytes() + "shell$");
+    writeAsTheShell(exitBytes() + "shell$");
     EXPECT_EQ(terminal.screen().textAt(26, 1, 6), "shell$");
     EXPECT_TRUE(isPlain(terminal.screen().cell(26, 1)));
   }
@@ -65,7 +65,7 @@ TEST_F(ExitBytesTest, WhereTheAttributesResetKeepsTheColoursTheyAreResetToo) {
          screen.release(pc.view());
          return std::string();
        }},
-      {"a signal", [](TerminalScreen& screen, const ScreenToShow&) { return screen.exitBytes(); }},
+      {"a signal", [this](TerminalScreen&, const ScreenToShow&) { return exitBytes(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

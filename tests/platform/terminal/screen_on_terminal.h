@@ -80,8 +80,12 @@ class ScreenOnTerminalTest : public ::testing::Test {
     screen_.reset();
     terminal_.emplace(rows, columns);
     screen_.emplace(terminal_->programSide());
+    screen_->holdExitBytesIn(exitBytes_);
     return {*terminal_, *screen_};
   }
+
+  // What a signal's handler would write now: the bytes the screen last handed on.
+  const std::string& exitBytes() const { return exitBytes_.bytes; }
 
   // Bytes on the terminal as another program would write them: a shell after this one.
   void writeAsTheShell(std::string_view bytes) {
@@ -97,7 +101,13 @@ class ScreenOnTerminalTest : public ::testing::Test {
     }
   }
 
+  struct HeldExitBytes final : ExitBytesHolder {
+    void setExitBytes(std::string_view given, int) override { bytes = given; }
+    std::string bytes;
+  };
+
   test_support::TempFolder folder_{"vemra-terminfo"};
+  HeldExitBytes exitBytes_;
   std::optional<test_support::WatchedPty> terminal_;  // outlives the screen drawn on it
   std::optional<TerminalScreen> screen_;
 };

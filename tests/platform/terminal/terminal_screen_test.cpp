@@ -76,6 +76,11 @@ int indexOf(const VTermColor& colour) {
   return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
 }
 
+struct HeldExitBytes final : ExitBytesHolder {
+  void setExitBytes(std::string_view given, int) override { bytes = given; }
+  std::string bytes;
+};
+
 // An xterm-256color in a UTF-8 locale unless a test says otherwise; drawnOn() makes the terminal
 // and the screen on it.
 class TerminalScreenTest : public ::testing::Test {
@@ -103,10 +108,15 @@ class TerminalScreenTest : public ::testing::Test {
     screen_.reset();
     terminal_.emplace(rows, columns);
     screen_.emplace(terminal_->programSide());
+    screen_->holdExitBytesIn(exitBytes_);
     return {*terminal_, *screen_};
   }
 
+  // What a signal's handler would write now: the bytes the screen last handed on.
+  const std::string& exitBytes() const { return exitBytes_.bytes; }
+
  private:
+  HeldExitBytes exitBytes_;
   std::optional<WatchedPty> terminal_;  // outlives the screen drawn on it
   std::optional<TerminalScreen> screen_;
 };
@@ -570,7 +580,7 @@ TEST_F(TerminalScreenTest, ARepaintDrawsTheScreenAgainOverWhatOthersWrote) {
   screen.flush(pc.view());
   terminal.pump();
   // A shell used the terminal while the program was stopped.
-  const std::string shell = screen.exitBytes() + "\x1b[2J\x1b[Hshell$ fg";
+  const std::string shell = exitBytes() + "\x1b[2J\x1b[Hshell$ fg";
   ::write(terminal.programSide(), shell.data(), shell.size());
   terminal.pump();
   ASSERT_TRUE(terminal.screen().cursorVisible());
@@ -773,7 +783,7 @@ TEST_F(TerminalScreenTest, TheExitBytesResetTheTerminal) {
     pc.write(2, 1, "blinking", 0x9E);
     screen.flush(pc.view());
     terminal.pump();
-    const std::string leaving = screen.exitBytes() + "after";
+    const std::string leaving = exitBytes() + "after";
     ::write(terminal.programSide(), leaving.data(), leaving.size());
     terminal.pump();
     EXPECT_TRUE(terminal.screen().cursorVisible());
@@ -786,11 +796,6 @@ TEST_F(TerminalScreenTest, TheExitBytesResetTheTerminal) {
     }
   }
 }
-
-struct HeldExitBytes final : ExitBytesHolder {
-  void setExitBytes(std::string_view given, int) override { bytes = given; }
-  std::string bytes;
-};
 
 // Where the program blinks, a signal may end it while the blinking cells show as blanks: the
 // exit bytes draw them in their colours first. Drawing on meanwhile keeps to what the terminal
@@ -821,7 +826,6 @@ TEST_F(TerminalScreenTest, SoftBlinkExitBytesShowTheBlinkingCellsInTheirColours)
   EXPECT_EQ(terminal.screen().text(12, 15, 8), U"        ");
   EXPECT_NE(held.bytes, resetting);
   EXPECT_TRUE(held.bytes.ends_with(resetting));
-  EXPECT_EQ(held.bytes, screen.exitBytes());
 
   pc.write(20, 40, "changed", 0x0E);
   screen.flush(pc.view());

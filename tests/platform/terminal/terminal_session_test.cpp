@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,11 +12,12 @@
 
 #include <array>
 #include <csignal>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard/tty_keys.h"
+#include "platform/portable/session_bytes.h"
 
 namespace vemra::platform {
 namespace {
@@ -59,6 +61,7 @@ class SessionChild {
       const rlimit noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
       TerminalSession session;
+      session.applyRawInput();
       session.setExitBytes("LEAVING", STDOUT_FILENO);
       afterStart(session);
       const std::string ready = "READY";
@@ -120,6 +123,9 @@ class SessionChild {
   // The signal that ended the child, or 0.
   int endBy(int signal) {
     ::kill(pid_, signal);
+    return end();
+  }
+  int end() {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     waited_ = true;
@@ -168,13 +174,52 @@ TEST(TerminalSession, EndingSignalsRestoreTheTerminalAndEndTheProcess) {
   }
 }
 
+// A fault of the program's own: its handler runs on a stack of the session's, and the process
+// ends by the fault, at once even while a drawing holds the other signals back. The sanitizer
+// runtime reports the fault after the handler, and ends the process itself.
+void overflowTheStack(int depth) {
+  std::array<volatile char, 4096> frame{};
+  frame[0] = static_cast<char>(depth);
+  if (depth < std::numeric_limits<int>::max()) {
+    overflowTheStack(depth + 1);
+  }
+  frame[1] = frame[0];
+}
+
+void writeToAProtectedPage() {
+  void* const page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+}
+
+TEST(TerminalSession, AFaultRestoresTheTerminalAndEndsTheProcess) {
+  struct Fault {
+    const char* name;
+    void (*fault)();
+  };
+  for (const Fault& fault : {Fault{"the stack used up", [] { overflowTheStack(0); }},
+                             Fault{"a fault while drawing", [] {
+                                     const SignalsHeldForDrawing drawing;
+                                     writeToAProtectedPage();
+                                   }}}) {
+    SCOPED_TRACE(fault.name);
+    SessionChild child([&](TerminalSession&) { fault.fault(); });
+    EXPECT_NE(child.readUntil("LEAVING").find("LEAVING"), std::string::npos);
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_EQ(child.end(), SIGSEGV);
+#else
+    child.end();
+#endif
+    EXPECT_EQ(child.settings().c_lflag, child.original().c_lflag);
+  }
+}
+
 // Waits in the child, as the program waits for keys, for the return from a stop; then writes
 // back the next bytes typed, which raw mode hands over as they are.
 void echoTypedAfterContinue(TerminalSession&) {
   const int notices = TerminalSession::noticeFd();
   const std::string ready = "READY";
   [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, ready.data(), ready.size());
-  for (char notice = 0; notice != TtyKeys::kContinued;) {
+  for (char notice = 0; notice != kContinuedNotice;) {
     if (::read(notices, &notice, 1) != 1) {
       ::usleep(1000);
     }
