@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/portable/size_notice.h"
+#include "platform/terminal/text_report.h"
 
 namespace vemra::platform {
 
