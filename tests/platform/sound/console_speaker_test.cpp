@@ -63,6 +63,13 @@ class ConsoleSpeakerTest : public ::testing::Test {
   ConsoleSpeaker speaker{std::make_unique<RecordedConsole>(log)};
 };
 
+// The length asked for a tone of `length_ms` (rounded up): until a little after its end, less
+// only by how late the speaker's thread came to start it.
+void expectAskedLength(const Asked& asked, unsigned length_ms) {
+  EXPECT_LE(asked.length_ms, length_ms + ConsoleSpeaker::kStopMargin_ms);
+  EXPECT_GE(asked.length_ms, length_ms + ConsoleSpeaker::kStopMargin_ms - 5);
+}
+
 double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -90,13 +97,13 @@ TEST_F(ConsoleSpeakerTest, AsksForEachToneAtTheEndOfTheOneBeforeAndStopsTheLastA
 
   ASSERT_EQ(asked.size(), 3U) << "the first tone, the second, and the stop: nothing between";
   EXPECT_EQ(asked[0].count, 341U);
-  EXPECT_NEAR(asked[0].length_ms, 57 + ConsoleSpeaker::kStopMargin_ms, 1);
+  expectAskedLength(asked[0], 57);
   const double lead_ms = ConsoleSpeaker::kLead.count();
   EXPECT_GE(millisecondsBetween(start, asked[0].at), lead_ms);
   EXPECT_LT(millisecondsBetween(start, asked[0].at), lead_ms + 20);
 
   EXPECT_EQ(asked[1].count, 298U);
-  EXPECT_NEAR(asked[1].length_ms, 114 + ConsoleSpeaker::kStopMargin_ms, 1);
+  expectAskedLength(asked[1], 114);
   double secondStarts_ms = millisecondsBetween(start, asked[1].at);
   EXPECT_GE(secondStarts_ms, lead_ms + 56.6) << "the second tone cut the first short";
   EXPECT_LT(millisecondsBetween(asked[0].at, asked[1].at), 56.6 + 10)
@@ -127,7 +134,7 @@ TEST_F(ConsoleSpeakerTest, SilenceStopsAtOnceAndTheNextToneStartsAtOnce) {
   auto asked = askedAfter(100ms);
   ASSERT_EQ(asked.size(), 4U);
   EXPECT_EQ(asked[0].count, 2712U);
-  EXPECT_EQ(asked[0].length_ms, 10'000 + ConsoleSpeaker::kStopMargin_ms);
+  expectAskedLength(asked[0], 10'000);
   EXPECT_EQ(asked[1].count, 0U);
   EXPECT_EQ(asked[2].count, 298U);
   EXPECT_LT(millisecondsBetween(silencedAt, asked[2].at), 20);
