@@ -93,15 +93,9 @@ class AlsaPcmStream final : public PcmStream {
   snd_pcm_t* pcm_;
 };
 
-}  // namespace
-
-AlsaPcmDevice::~AlsaPcmDevice() {
-  snd_config_update_free_global();
-}
-
-std::unique_ptr<PcmStream> AlsaPcmDevice::open(int sample_rate_hz) {
+snd_pcm_t* openDefaultDevice(int descriptorsToLeave, int sample_rate_hz) {
   snd_lib_error_set_handler(ignoreAlsaError);
-  const SpareDescriptors spare(descriptorsToLeave_);
+  const SpareDescriptors spare(descriptorsToLeave);
   if (!spare.allHeld()) {
     return nullptr;
   }
@@ -117,7 +111,18 @@ std::unique_ptr<PcmStream> AlsaPcmDevice::open(int sample_rate_hz) {
     snd_pcm_close(pcm);
     return nullptr;
   }
-  return std::make_unique<AlsaPcmStream>(pcm);
+  return pcm;
+}
+
+}  // namespace
+
+AlsaPcmDevice::~AlsaPcmDevice() {
+  snd_config_update_free_global();
+}
+
+std::unique_ptr<PcmStream> AlsaPcmDevice::open(int sample_rate_hz) {
+  snd_pcm_t* pcm = openDefaultDevice(descriptorsToLeave_, sample_rate_hz);
+  return pcm != nullptr ? std::make_unique<AlsaPcmStream>(pcm) : nullptr;
 }
 
 }  // namespace vemra::platform
