@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/address_space.h"
@@ -60,8 +62,31 @@ std::vector<std::string> copiesOf(std::span<const char* const> arguments) {
 
 }  // namespace
 
+std::unique_ptr<ConsoleSpeaker> consoleSpeakerInPlaceOf(const AlsaSpeaker& alsa) {
+  if (alsa.hasDevice()) {
+    return nullptr;
+  }
+  // The terminal the screen is drawn on, as TerminalScreen picks it.
+  for (const int fd : {STDOUT_FILENO, STDIN_FILENO}) {
+    if (auto console = consoleToneOf(fd)) {
+      return std::make_unique<ConsoleSpeaker>(std::move(console));
+    }
+  }
+  return nullptr;
+}
+
+void ScreenWithConsoleBell::bell() {
+  if (speaker_ != nullptr) {
+    speaker_->bellRings();
+  }
+  screen_.bell();
+}
+
 void LinuxMachineRelease::release() {
   speaker_.close();
+  if (consoleSpeaker_ != nullptr) {
+    consoleSpeaker_->close();
+  }
   // Piped keys used up, say from a login script: the screen stays for a glance at the day, and
   // what the shell writes next goes below it.
   screen_.release(keys_.inputEnded() ? TerminalScreen::Ending::CursorBelowScreen
@@ -81,9 +106,13 @@ LinuxMachine::LinuxMachine(int argc, char** argv)
       locks_(STDIN_FILENO),                  // the lock state of the keyboard
       // keys from standard input, read with the locks; a resize or a continue ends their wait
       keys_(STDIN_FILENO, locks_, TerminalSession::noticeFd()),
-      speaker_(kDescriptorsAfterTheSound),                   // the tones, beside the screen's bell
-      files_(Drive::fromEnvironment()),                      // the drive's files, for reading
-      release_(speaker_, screen_, keys_, session_, files_),  // released before leaving
+      alsaSpeaker_(kDescriptorsAfterTheSound),  // the tones, beside the screen's bell
+      // where the sound device does not open, the tones of the Linux console
+      consoleSpeaker_(consoleSpeakerInPlaceOf(alsaSpeaker_)),
+      screenWithBell_(screen_, consoleSpeaker_.get()),
+      files_(Drive::fromEnvironment()),  // the drive's files, for reading
+      // released before leaving
+      release_(alsaSpeaker_, consoleSpeaker_.get(), screen_, keys_, session_, files_),
       process_(copiesOf(argumentsAfterName(argc, argv)), release_) {
   screen_.holdExitBytesIn(session_);
   // Raw mode once the screen has loaded the terminal's description, so that a failure while it

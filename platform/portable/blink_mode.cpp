@@ -18,6 +18,8 @@ struct NonBlinkingTerminal {
 constexpr std::array kNonBlinkingTerminals{
     NonBlinkingTerminal{"rxvt-unicode", "shows blinking text still, on a bright background"},
     NonBlinkingTerminal{"alacritty", "shows blinking text as plain text"},
+    // linux, linux-16color, linux2.6 and the other descriptions of the Linux console.
+    NonBlinkingTerminal{"linux", "shows blinking text as a steady bar, on fbcon and in VGA text"},
 };
 
 bool knownNotToBlink(std::string_view terminalName) {

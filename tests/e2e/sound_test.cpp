@@ -7,11 +7,13 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/e2e/vemra_session.h"
@@ -228,6 +230,35 @@ TEST_F(EndToEndSound, StartUpPlaysTwoSquareWaveTonesBackToBack) {
          "has stopped or closed its sound device before it ends";
   EXPECT_NEAR(peakFrequency_hz(first, recording.sampleRate_hz), 3500, kFrequencyTolerance_hz);
   EXPECT_NEAR(peakFrequency_hz(second, recording.sampleRate_hz), 4000, kFrequencyTolerance_hz);
+}
+
+// Whether the process holds `file` open.
+bool holdsOpen(pid_t pid, const std::filesystem::path& file) {
+  const auto folder = std::filesystem::path("/proc") / std::to_string(pid) / "fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) == file) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The sound device is let go once the tones have sounded, so that a device without mixing is free
+// for other programs while the menu waits.
+TEST_F(EndToEndSound, TheSoundDeviceIsLetGoWhileTheMenuWaits) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch(optionsWithCapture());
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  ASSERT_TRUE(terminal->waitUntil([&] { return !holdsOpen(terminal->pid(), capture); }, 3s))
+      << "the capture of the sound device is still open";
+  // Closed, the capture's header gives the length of what was sounded: both tones.
+  const Recording recording = captured();
+  const auto sound = soundingPart(recording.samples);
+  EXPECT_NEAR(recording.milliseconds(sound.size()), kFirstTone_ms + kSecondTone_ms,
+              kLengthTolerance_ms);
+  terminal->send("1");
+  ASSERT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
 }
 
 TEST_F(EndToEndSound, MissingDataScreenRingsTheTerminalBellAndPlaysNoTone) {

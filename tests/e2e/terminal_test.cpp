@@ -567,6 +567,7 @@ enum class BlinkBy {
   ProgramAskedFor,
   ProgramForAKnownNonBlinker,  // rxvt-unicode: its description has blink, but it does not blink
   TerminalAskedFor,            // the same terminal with VEMRA_BLINK=attribute
+  ProgramForTheLinuxConsole,   // TERM=linux: its console shows blink as a steady bar
 };
 
 class EndToEndBlink : public VemraTest,
@@ -588,6 +589,8 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
   } else if (blinkBy == BlinkBy::TerminalAskedFor) {
     launchOptions.environment.push_back({"TERM", "rxvt-unicode-256color"});
     launchOptions.environment.push_back({"VEMRA_BLINK", "attribute"});
+  } else if (blinkBy == BlinkBy::ProgramForTheLinuxConsole) {
+    launchOptions.environment.push_back({"TERM", "linux"});
   }
   auto terminal = startOn(emulator, launchOptions);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
@@ -614,7 +617,14 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
       last = date;
     }
   }
-  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan)) << "the note stays";
+  if (blinkBy == BlinkBy::ProgramForTheLinuxConsole) {
+    // Eight colours: light cyan is bold cyan.
+    EXPECT_EQ(terminal->textAt(9, 29, 7), "Dentist") << "the note stays";
+    EXPECT_EQ(terminal->cell(9, 29).foreground, 3);
+    EXPECT_TRUE(terminal->cell(9, 29).bold);
+  } else {
+    EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan)) << "the note stays";
+  }
 
   if (blinkBy == BlinkBy::Terminal || blinkBy == BlinkBy::TerminalAskedFor) {
     EXPECT_TRUE(changes.empty());
@@ -641,8 +651,9 @@ TEST_P(EndToEndBlink, TodaysDateBlinksByTheTerminalOrByTheProgram) {
 }
 
 std::string blinkName(const ::testing::TestParamInfo<std::tuple<BlinkBy, Emulator>>& info) {
-  static constexpr std::string_view kNames[] = {"Terminal", "ProgramForNoBlink", "ProgramAskedFor",
-                                                "ProgramForAKnownNonBlinker", "TerminalAskedFor"};
+  static constexpr std::string_view kNames[] = {"Terminal",         "ProgramForNoBlink",
+                                                "ProgramAskedFor",  "ProgramForAKnownNonBlinker",
+                                                "TerminalAskedFor", "ProgramForTheLinuxConsole"};
   const auto [blinkBy, emulator] = info.param;
   return std::string(kNames[static_cast<int>(blinkBy)]) + emulatorName(emulator);
 }
@@ -652,7 +663,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndBlink,
                                                               BlinkBy::ProgramForNoBlink,
                                                               BlinkBy::ProgramAskedFor,
                                                               BlinkBy::ProgramForAKnownNonBlinker,
-                                                              BlinkBy::TerminalAskedFor),
+                                                              BlinkBy::TerminalAskedFor,
+                                                              BlinkBy::ProgramForTheLinuxConsole),
                                             kEveryEmulator),
                          blinkName);
 

@@ -43,11 +43,19 @@ constexpr BlinkCase kCases[] = {
     {"rxvt-unicode-256color", true, "", kSoft},
     {"alacritty", true, "", kSoft},
     {"alacritty-direct", true, "", kSoft},
+    // The Linux console: its framebuffer and VGA text modes show blink as a steady bar.
+    {"linux", true, "", kSoft},
+    {"linux-16color", true, "", kSoft},
+    {"linux2.6", true, "", kSoft},
+    // Not the Linux console: the BSD console and a terminal whose name only begins alike.
+    {"cons25", true, "", kAttribute},
+    {"linu", true, "", kAttribute},
     // A name that is only the beginning of a known one is not of it.
     {"rxvt", true, "", kAttribute},
     // The user's request overrides either way.
     {"xterm-256color", true, "soft", kSoft},
     {"rxvt-unicode-256color", true, "attribute", kAttribute},
+    {"linux", true, "attribute", kAttribute},
     {"xterm-kitty", false, "attribute", kAttribute},
     // Any other value is no request.
     {"xterm-256color", true, "SOFT", kAttribute},
