@@ -63,10 +63,16 @@ platform::ScreenView Console::view(platform::CursorMark mark) const {
           screen_.damage()};
 }
 
+// While a frame of a long pass finds the screen hidden behind a notice, the keys typed are
+// dropped as at a wait, Ctrl-C leaving: the pass reads none, and the screen may show again
+// before the next wait would.
 void Console::screenChanged() {
   if (pacer_.due([this] { return ports_.clock.coarseNow(); })) {
     ports_.screen.draw(view());
     framed();
+    if (ports_.screen.screenHidden()) {
+      discardWaitingKeys();
+    }
   }
 }
 

@@ -106,7 +106,21 @@ TerminalScreen::~TerminalScreen() {
   release();
 }
 
+// A frame of a long pass, which no wait comes between: it follows the terminal's size as it is
+// now, since a change is told only at the next wait.
 void TerminalScreen::draw(const ScreenView& view) {
+  if (writer_ && !released_) {
+    writer_->askSizeAgain();
+  }
+  drawFrame(view);
+}
+
+void TerminalScreen::flush(const ScreenView& view) {
+  drawFrame(view);
+  ringBellAsked();
+}
+
+void TerminalScreen::drawFrame(const ScreenView& view) {
   if (released_) {
     return;
   }
@@ -117,11 +131,6 @@ void TerminalScreen::draw(const ScreenView& view) {
     writer_->compose(view);
     render();
   }
-}
-
-void TerminalScreen::flush(const ScreenView& view) {
-  draw(view);
-  ringBellAsked();
 }
 
 // A signal's handler comes after the frame's write, once the exit bytes fit what it drew.

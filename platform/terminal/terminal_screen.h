@@ -51,6 +51,8 @@ class TerminalScreen final : public ScreenSink {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
+  // A frame of a long pass asks the terminal's size first; one flushed before a wait does not, as
+  // the wait learns of a change.
   void draw(const ScreenView& view) override;
   void flush(const ScreenView& view) override;
   // On a terminal that cannot place its cursor, writes the text report there.
@@ -91,6 +93,7 @@ class TerminalScreen final : public ScreenSink {
   void holdExitBytesIn(ExitBytesHolder& holder);
 
  private:
+  void drawFrame(const ScreenView& view);
   void render();
   void releaseWith(const ScreenView* last, Ending ending);
   void ringBellAsked();

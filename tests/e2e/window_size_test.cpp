@@ -3,16 +3,20 @@
 // stands, and Ctrl-C as the way out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <termios.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/vemra_session.h"
+#include "tests/support/libfaketime.h"
 
 namespace vemra::test_support {
 namespace {
@@ -254,6 +258,70 @@ TEST_P(EndToEndWindowSize, CtrlCWhileTheProgramIsStartedTooSmallLeavesToo) {
   terminal->send("\x03");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130)) << terminal->screenDump();
   EXPECT_EQ(terminal->rowText(3), kLeftAtTheNotice) << terminal->screenDump();
+}
+
+// Eleven records, and then `more` listed ones for the pass after the space bar.
+std::vector<std::string> elevenRecordsAndMore(int more) {
+  std::vector<std::string> lines = elevenRecords();
+  lines.insert(lines.end(), static_cast<std::size_t>(more), "05-20-90,Meeting");
+  return lines;
+}
+
+// The program stopped by SIGSTOP, once it is.
+void stopProgram(ProgramOnTerminal& terminal) {
+  terminal.signal(SIGSTOP);
+  const auto deadline = steady_clock::now() + kPatience;
+  while (steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(terminal.pid()) + "/stat");
+    std::string pid;
+    std::string name;
+    std::string state;
+    stat >> pid >> name >> state;
+    if (state == "T") {
+      return;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  ADD_FAILURE() << "the program did not stop";
+}
+
+// Whether the stopped program's main thread is in a wait for a key: a poll.
+bool waitsForAKey(const ProgramOnTerminal& terminal) {
+  std::ifstream syscall("/proc/" + std::to_string(terminal.pid()) + "/syscall");
+  long number = -1;
+  syscall >> number;
+  return number == SYS_poll || number == SYS_ppoll;
+}
+
+// Made too small during a long pass: the notice at the pass's next frame, not at the next wait,
+// and a key typed at it dropped although the terminal is large again when the menu reads keys.
+// Each read of app.txt takes a millisecond: the pass lasts some seconds.
+TEST_P(EndToEndWindowSize, ALongPassMadeTooSmallShowsTheNoticeAtOnceAndDropsItsKeys) {
+  workspace.writeAppointments(elevenRecordsAndMore(100'000));
+  LaunchOptions slowReads = options();
+  slowReads.environment.emplace_back("LD_PRELOAD",
+                                     fakeClockLibrary().string() + ":" + VEMRA_SLOW_FILE_READS);
+  auto terminal = launchOnEmulator(slowReads);
+  ASSERT_TRUE(waitForPagingPrompt(*terminal)) << terminal->screenDump();
+  terminal->send(" ");
+  // The listing scrolled the title away.
+  ASSERT_TRUE(terminal->waitUntil([&] { return terminal->textAt(1, 15, 8) == "05-20-90"; }))
+      << terminal->screenDump();
+
+  terminal->resize(20, 60);
+  ASSERT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->send("1");
+  terminal->pumpFor(200ms);
+  stopProgram(*terminal);
+  EXPECT_FALSE(waitsForAKey(*terminal)) << "the notice came only at the wait after the pass";
+  terminal->resize(25, 80);
+  terminal->pumpFor(100ms);
+  terminal->signal(SIGCONT);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(500ms);
+  EXPECT_TRUE(terminal->running()) << "the key typed at the notice was kept";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndWindowSize, kEveryEmulator, emulatorParamName);
