@@ -106,16 +106,19 @@ TerminalScreen::~TerminalScreen() {
   release();
 }
 
-// A frame of a long pass, which no wait comes between: it follows the terminal's size as it is
-// now, since a change is told only at the next wait.
+// The frames of a long pass, which no wait comes between, follow the terminal's size as it is now:
+// a change is told only at the next wait. The first frame after a wait does not ask, as the wait
+// has just looked, so that an idle turn costs no more.
 void TerminalScreen::draw(const ScreenView& view) {
-  if (writer_ && !released_) {
+  if (writer_ && !released_ && drawnSinceFlush_) {
     writer_->askSizeAgain();
   }
+  drawnSinceFlush_ = true;
   drawFrame(view);
 }
 
 void TerminalScreen::flush(const ScreenView& view) {
+  drawnSinceFlush_ = false;
   drawFrame(view);
   ringBellAsked();
 }

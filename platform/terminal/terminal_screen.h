@@ -51,8 +51,8 @@ class TerminalScreen final : public ScreenSink {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // A frame of a long pass asks the terminal's size first; one flushed before a wait does not, as
-  // the wait learns of a change.
+  // A frame of a long pass asks the terminal's size first; one flushed before a wait, or the first
+  // after it, does not, as the wait learns of a change.
   void draw(const ScreenView& view) override;
   void flush(const ScreenView& view) override;
   // On a terminal that cannot place its cursor, writes the text report there.
@@ -109,6 +109,7 @@ class TerminalScreen final : public ScreenSink {
   bool reportsEachWait_ = false;
   bool reportedAtWait_ = false;
   bool released_ = false;
+  bool drawnSinceFlush_ = false;  // a frame was drawn since the last wait's
   ExitBytesHolder* exitBytesHolder_ = nullptr;
   std::string exitBytesHeld_;
   std::uint64_t exitBytesMadeWhenHeld_ = 0;  // the writer's count when they were held
