@@ -157,9 +157,9 @@ void TerminalScreen::waitsForKey(const ScreenView&) {
   }
 }
 
-void TerminalScreen::terminalChanged(bool othersUsedIt) {
+void TerminalScreen::terminalChanged(bool) {
   if (writer_ && !released_) {
-    writer_->terminalChanged(othersUsedIt);
+    writer_->terminalChanged();
   }
 }
 

@@ -58,6 +58,7 @@ class TerminalScreen final : public ScreenSink {
   // On a terminal that cannot place its cursor, writes the text report there.
   void waitsForKey(const ScreenView& view) override;
 
+  // Whatever changed, the next frame repaints the whole terminal.
   void terminalChanged(bool othersUsedIt) override;
   // Whether the notice of a too small terminal stands in place of the screen.
   bool screenHidden() const override;

@@ -104,6 +104,8 @@ std::vector<std::string> elevenRecords() {
   return lines;
 }
 
+using EndToEndRepaint = VemraTest;
+
 class EndToEndWindowSize : public VemraScreenTest {
  protected:
   // The same run in a window of 80x24 and in one of 80x25.
@@ -322,6 +324,63 @@ TEST_P(EndToEndWindowSize, ALongPassMadeTooSmallShowsTheNoticeAtOnceAndDropsItsK
   EXPECT_TRUE(terminal->running()) << "the key typed at the notice was kept";
   terminal->send("1");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+}
+
+// Every cell as the terminal shows it now.
+std::vector<ScreenCell> cellsOf(const ProgramOnTerminal& terminal) {
+  std::vector<ScreenCell> cells;
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column) {
+      cells.push_back(terminal.cell(row, column));
+    }
+  }
+  return cells;
+}
+
+bool sameCell(const ScreenCell& shown, const ScreenCell& wanted) {
+  return shown.text == wanted.text && shown.foreground == wanted.foreground &&
+         shown.background == wanted.background && shown.blink == wanted.blink &&
+         shown.bold == wanted.bold && shown.reverse == wanted.reverse &&
+         shown.defaultBackground == wanted.defaultBackground;
+}
+
+// Whether the terminal shows `cells` again, the clock's cells aside.
+bool showsAgain(const ProgramOnTerminal& terminal, const std::vector<ScreenCell>& cells) {
+  std::size_t at = 0;
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column, ++at) {
+      if (!isClockCell(row, column) && !sameCell(terminal.cell(row, column), cells[at])) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A SIGWINCH without a change of size repaints the whole terminal too: what another program wrote
+// on it (a broadcast to every terminal) goes at once, over the screen and over the notice, as in
+// programs that draw a whole screen, where a window change is the way to ask for a repaint.
+TEST_F(EndToEndRepaint, EachWindowChangeRepaintsWhatAnotherProgramWroteOver) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  const std::vector<ScreenCell> menu = cellsOf(*terminal);
+
+  constexpr std::string_view kBroadcast = "Broadcast message from root";
+  terminal->writeAsAnotherProgram("\x1b[9;20H\x1b[41m" + std::string(kBroadcast) + "\x1b[m");
+  ASSERT_TRUE(terminal->waitForText(9, 20, kBroadcast)) << terminal->screenDump();
+  terminal->signal(SIGWINCH);
+  EXPECT_TRUE(terminal->waitUntil([&] { return showsAgain(*terminal, menu); }))
+      << terminal->screenDump();
+
+  terminal->resize(20, 60);
+  ASSERT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->writeAsAnotherProgram("\x1b[1;30H" + std::string(kBroadcast));
+  ASSERT_TRUE(terminal->waitForText(1, 30, kBroadcast)) << terminal->screenDump();
+  terminal->signal(SIGWINCH);
+  EXPECT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->send("\x03");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130));
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndWindowSize, kEveryEmulator, emulatorParamName);
