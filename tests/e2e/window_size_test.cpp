@@ -252,6 +252,37 @@ TEST_P(EndToEndWindowSize, CtrlCAtTheNoticeLeavesWithStatus130) {
   }
 }
 
+// Resizes that keep the terminal too small: each notice whole, in lines that fit the terminal it
+// is on, none left over from the notice before, cut off by the smaller window.
+TEST_P(EndToEndWindowSize, EachResizeThatStaysTooSmallShowsItsOwnNotice) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launchOnEmulator();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  const struct {
+    int rows;
+    int columns;
+    std::vector<std::string> notice;
+  } smaller[] = {
+      {20, 60, kNoticeAt60x20},
+      {15,
+       50,
+       {"vemra needs 80x24; this one is 50x15. Make it", "bigger, or press Ctrl-C to leave."}},
+      {10,
+       30,
+       {"vemra needs 80x24; this one is", "30x10. Make it bigger, or", "press Ctrl-C to leave."}},
+  };
+  for (const auto& [rows, columns, notice] : smaller) {
+    terminal->resize(rows, columns);
+    EXPECT_TRUE(terminal->waitUntil([&] {
+      return static_cast<bool>(showsTheNotice(*terminal, notice));
+    })) << rows
+        << "x" << columns << "\n"
+        << showsTheNotice(*terminal, notice).message();
+  }
+  terminal->send("\x03");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130)) << terminal->screenDump();
+}
+
 TEST_P(EndToEndWindowSize, CtrlCWhileTheProgramIsStartedTooSmallLeavesToo) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto terminal = launchOnEmulator(at(20, 60));
