@@ -283,6 +283,23 @@ TEST_P(EndToEndWindowSize, EachResizeThatStaysTooSmallShowsItsOwnNotice) {
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130)) << terminal->screenDump();
 }
 
+// Keys from a pipe that stays open, as `sleep 20 | vemra` gives: a resize still shows the notice,
+// and the screen again once the terminal is large enough.
+TEST_P(EndToEndWindowSize, KeysFromAPipeStillLetAResizeShowTheNotice) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions keysPiped = options();
+  keysPiped.program = "/bin/bash";
+  keysPiped.arguments = {"-c", "exec \"$0\" < <(exec sleep 20)", VEMRA_BINARY};
+  auto terminal = launchOnEmulator(keysPiped);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->resize(20, 60);
+  EXPECT_TRUE(waitForNoticeAt60x20(*terminal)) << terminal->screenDump();
+  terminal->resize(25, 80);
+  EXPECT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->signal(SIGTERM);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(SIGTERM));
+}
+
 TEST_P(EndToEndWindowSize, CtrlCWhileTheProgramIsStartedTooSmallLeavesToo) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto terminal = launchOnEmulator(at(20, 60));
