@@ -27,23 +27,14 @@ constexpr auto kMenuReached = 2500ms;
 constexpr std::string_view kLeftAtTheNotice =
     "vemra: left by Ctrl-C while the terminal was too small";
 
-// The clock's cells, which two runs started a moment apart may show a second apart.
-bool isClockCell(int row, int column) {
-  return row == 4 && column >= 59 && column <= 66;
-}
-
 // Rows 1 to 24 of `view` cell by cell as those of `whole`, 80x25: glyphs, colours and
 // attributes; and the cursor, where it shows.
 ::testing::AssertionResult showsTheSameRows(const ProgramOnTerminal& view,
                                             const ProgramOnTerminal& whole) {
   for (int row = 1; row <= kViewRows; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const ScreenCell shown = view.cell(row, column);
-      const ScreenCell wanted = whole.cell(row, column);
-      const bool same = shown.text == wanted.text && shown.foreground == wanted.foreground &&
-                        shown.background == wanted.background && shown.blink == wanted.blink &&
-                        shown.bold == wanted.bold && shown.reverse == wanted.reverse;
-      if (!same && !isClockCell(row, column)) {
+      if (!looksTheSame(view.cell(row, column), whole.cell(row, column)) &&
+          !isClockCell(row, column)) {
         return ::testing::AssertionFailure()
                << "row " << row << ", column " << column << " differs; at 80x24:\n"
                << view.screenDump() << "at 80x25:\n"
@@ -105,6 +96,15 @@ std::vector<std::string> elevenRecords() {
 }
 
 using EndToEndRepaint = VemraTest;
+
+// Once the menu is back, the key 1 typed at the notice has not ended the program, and key 1 does.
+void expectTheMenuToHaveDroppedTheKey(ProgramOnTerminal& terminal) {
+  ASSERT_TRUE(waitForMenu(terminal)) << terminal.screenDump();
+  terminal.pumpFor(500ms);
+  EXPECT_TRUE(terminal.running()) << "the key typed at the notice was kept";
+  terminal.send("1");
+  EXPECT_EQ(terminal.waitForExit(), ProcessEnd::exited(0));
+}
 
 class EndToEndWindowSize : public VemraScreenTest {
  protected:
@@ -218,11 +218,7 @@ TEST_P(EndToEndWindowSize, ResizesShowTheScreenOrTheNoticeAndDropTheKeysTypedAtI
   ASSERT_TRUE(terminal->running()) << "key 1 acted on a screen that could not be seen";
 
   terminal->resize(kViewRows, 80);
-  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  terminal->pumpFor(500ms);
-  EXPECT_TRUE(terminal->running()) << "the key typed at the notice was kept";
-  terminal->send("1");
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  expectTheMenuToHaveDroppedTheKey(*terminal);
 }
 
 // Ctrl-C is an ordinary key while the screen shows; at the notice it leaves at once, the notice
@@ -367,42 +363,7 @@ TEST_P(EndToEndWindowSize, ALongPassMadeTooSmallShowsTheNoticeAtOnceAndDropsItsK
   terminal->resize(25, 80);
   terminal->pumpFor(100ms);
   terminal->signal(SIGCONT);
-  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  terminal->pumpFor(500ms);
-  EXPECT_TRUE(terminal->running()) << "the key typed at the notice was kept";
-  terminal->send("1");
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
-}
-
-// Every cell as the terminal shows it now.
-std::vector<ScreenCell> cellsOf(const ProgramOnTerminal& terminal) {
-  std::vector<ScreenCell> cells;
-  for (int row = 1; row <= terminal.rows(); ++row) {
-    for (int column = 1; column <= terminal.columns(); ++column) {
-      cells.push_back(terminal.cell(row, column));
-    }
-  }
-  return cells;
-}
-
-bool sameCell(const ScreenCell& shown, const ScreenCell& wanted) {
-  return shown.text == wanted.text && shown.foreground == wanted.foreground &&
-         shown.background == wanted.background && shown.blink == wanted.blink &&
-         shown.bold == wanted.bold && shown.reverse == wanted.reverse &&
-         shown.defaultBackground == wanted.defaultBackground;
-}
-
-// Whether the terminal shows `cells` again, the clock's cells aside.
-bool showsAgain(const ProgramOnTerminal& terminal, const std::vector<ScreenCell>& cells) {
-  std::size_t at = 0;
-  for (int row = 1; row <= terminal.rows(); ++row) {
-    for (int column = 1; column <= terminal.columns(); ++column, ++at) {
-      if (!isClockCell(row, column) && !sameCell(terminal.cell(row, column), cells[at])) {
-        return false;
-      }
-    }
-  }
-  return true;
+  expectTheMenuToHaveDroppedTheKey(*terminal);
 }
 
 // A SIGWINCH without a change of size repaints the whole terminal too: what another program wrote
