@@ -138,6 +138,30 @@ TEST_F(ConsoleTest, TheTerminalsChangesAreDrawnAndKeysAtAHiddenScreenDropped) {
   }
 }
 
+// A frame of a long pass that finds the screen hidden behind the notice drops the keys typed, as
+// a wait would, and Ctrl-C among them leaves; a frame at a screen that shows keeps them.
+TEST_F(ConsoleTest, AFrameOfAPassAtAHiddenScreenDropsTheKeysTyped) {
+  const auto frameOfAPass = [&] {
+    machine.clock.monotonic += FramePacer::kFrame;
+    console.printItem("x", PrintSeparator::Stay);
+  };
+  console.pollKey();
+  machine.keys.typeEach("ab");
+  frameOfAPass();
+  EXPECT_EQ(machine.keys.queue.size(), 2U) << "keys typed at a screen that shows were dropped";
+
+  machine.screen.hidden = true;
+  frameOfAPass();
+  EXPECT_TRUE(machine.keys.queue.empty()) << "keys typed at the notice were kept";
+  machine.keys.typeEach("c\x03" "d");
+  try {
+    frameOfAPass();
+    ADD_FAILURE() << "Ctrl-C at the notice during a pass did not leave";
+  } catch (const test_support::ProcessAborted& aborted) {
+    EXPECT_EQ(aborted.status, 130);
+  }
+}
+
 TEST_F(ConsoleTest, WhatIsClearedAwayWasShownFirst) {
   FirstCellRecorder recorder;
   Console recorded{ConsolePorts{recorder, machine.keys, machine.locks, machine.speaker,
