@@ -285,7 +285,8 @@ TEST_P(EndToEndWindowSize, KeysFromAPipeStillLetAResizeShowTheNotice) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions keysPiped = options();
   keysPiped.program = "/bin/bash";
-  keysPiped.arguments = {"-c", "exec \"$0\" < <(exec sleep 20)", VEMRA_BINARY};
+  keysPiped.arguments = {"-c", "exec \"$0\" < <(exec sleep 20 </dev/null 2>/dev/null)",
+                         VEMRA_BINARY};
   auto terminal = launchOnEmulator(keysPiped);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
   terminal->resize(20, 60);
