@@ -63,10 +63,14 @@ platform::ScreenView Console::view(platform::CursorMark mark) const {
           screen_.damage()};
 }
 
+// While a frame of a long pass finds the screen hidden behind a notice, the keys typed are
+// dropped as at a wait, Ctrl-C leaving: the pass reads none, and the screen may show again
+// before the next wait would.
 void Console::screenChanged() {
   if (pacer_.due([this] { return ports_.clock.coarseNow(); })) {
     ports_.screen.draw(view());
     framed();
+    dropKeysWhileHidden();
   }
 }
 
@@ -201,10 +205,13 @@ platform::KeyEvent Console::waitForKey() {
   }
 }
 
+platform::KeyEvent Console::nextKeyEvent(milliseconds wait, platform::CursorMark mark) {
+  return screenTakes(ports_.keys.next(wait), mark);
+}
+
 // A change of the terminal beneath the screen is drawn at once, and a key typed while the
 // screen cannot be seen is dropped, Ctrl-C leaving: either ends the wait with no key.
-platform::KeyEvent Console::nextKeyEvent(milliseconds wait, platform::CursorMark mark) {
-  platform::KeyEvent event = ports_.keys.next(wait);
+platform::KeyEvent Console::screenTakes(platform::KeyEvent event, platform::CursorMark mark) {
   switch (event.kind) {
     case platform::KeyEventKind::Resized:
     case platform::KeyEventKind::Continued:
@@ -225,6 +232,17 @@ platform::KeyEvent Console::nextKeyEvent(milliseconds wait, platform::CursorMark
       break;
   }
   return event;
+}
+
+void Console::dropKeysWhileHidden() {
+  for (int turn = 0; turn < kMostKeysDiscarded && ports_.screen.screenHidden(); ++turn) {
+    platform::KeyEvent event = ports_.keys.next(milliseconds(0));
+    if (event.kind == platform::KeyEventKind::None ||
+        event.kind == platform::KeyEventKind::InputEnded) {
+      return;
+    }
+    screenTakes(std::move(event), platform::CursorMark::Hidden);
+  }
 }
 
 void Console::discardWaitingKeys() {

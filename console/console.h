@@ -102,6 +102,9 @@ class Console {
   void ringBell();
   platform::KeyEvent waitForKey();
   platform::KeyEvent nextKeyEvent(std::chrono::milliseconds wait, platform::CursorMark mark);
+  platform::KeyEvent screenTakes(platform::KeyEvent event, platform::CursorMark mark);
+  // The keys typed while the screen is hidden, taken and dropped (a frame of a long pass).
+  void dropKeysWhileHidden();
   void startWait();
   std::chrono::milliseconds pollTimeout();
   platform::LocalTime readClock();

@@ -68,7 +68,8 @@ class ScreenSink {
     return std::nullopt;
   }
   // The terminal changed beneath the screen: its size may be new, or, after a stop, others used
-  // it. The next frame asks its size and, when that changed or others used it, draws everything.
+  // it; a window change that kept the size may ask for a repaint over what another program wrote.
+  // The next frame asks its size and draws everything.
   virtual void terminalChanged(bool othersUsedIt) { static_cast<void>(othersUsedIt); }
   // Whether the terminal shows something in place of the screen (a notice that it is too small):
   // a key typed then acts on nothing the user can see.

@@ -119,7 +119,24 @@ TerminalScreen::~TerminalScreen() {
   release();
 }
 
+// The frames of a long pass, which no wait comes between, follow the terminal's size as it is now:
+// a change is told only at the next wait. The first frame after a wait does not ask, as the wait
+// has just looked, so that an idle turn costs no more.
 void TerminalScreen::draw(const ScreenView& view) {
+  if (writer_ && !released_ && drawnSinceFlush_) {
+    writer_->askSizeAgain();
+  }
+  drawnSinceFlush_ = true;
+  drawFrame(view);
+}
+
+void TerminalScreen::flush(const ScreenView& view) {
+  drawnSinceFlush_ = false;
+  drawFrame(view);
+  ringBellAsked();
+}
+
+void TerminalScreen::drawFrame(const ScreenView& view) {
   if (released_) {
     return;
   }
@@ -130,11 +147,6 @@ void TerminalScreen::draw(const ScreenView& view) {
     writer_->compose(view);
     render();
   }
-}
-
-void TerminalScreen::flush(const ScreenView& view) {
-  draw(view);
-  ringBellAsked();
 }
 
 // A signal's handler comes after the frame's write, once the exit bytes fit what it drew.
@@ -154,9 +166,9 @@ void TerminalScreen::waitsForKey(const ScreenView&) {
   }
 }
 
-void TerminalScreen::terminalChanged(bool othersUsedIt) {
+void TerminalScreen::terminalChanged(bool) {
   if (writer_ && !released_) {
-    writer_->terminalChanged(othersUsedIt);
+    writer_->terminalChanged();
   }
 }
 

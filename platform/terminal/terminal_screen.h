@@ -32,11 +32,14 @@ class TerminalScreen final : public ScreenSink {
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
+  // A frame of a long pass asks the terminal's size first; one flushed before a wait, or the first
+  // after it, does not, as the wait learns of a change.
   void draw(const ScreenView& view) override;
   void flush(const ScreenView& view) override;
   // On a terminal that cannot place its cursor, writes the text report there.
   void waitsForKey(const ScreenView& view) override;
 
+  // Whatever changed, the next frame repaints the whole terminal.
   void terminalChanged(bool othersUsedIt) override;
   // Whether the notice of a too small terminal stands in place of the screen.
   bool screenHidden() const override;
@@ -78,6 +81,7 @@ class TerminalScreen final : public ScreenSink {
   void holdExitBytesIn(ExitBytesHolder& holder);
 
  private:
+  void drawFrame(const ScreenView& view);
   void render();
   void releaseWith(const ScreenView* last, Ending ending);
   void ringBellAsked();
@@ -96,6 +100,7 @@ class TerminalScreen final : public ScreenSink {
   bool released_ = false;
   bool cursorLeftInLine_ = false;  // by the release
   bool reportLost_ = false;
+  bool drawnSinceFlush_ = false;  // a frame was drawn since the last wait's
 };
 
 }  // namespace vemra::platform

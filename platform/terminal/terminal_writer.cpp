@@ -121,11 +121,11 @@ std::pair<int, int> TerminalWriter::terminalSize() const {
           traits.describedColumns > 0 ? traits.describedColumns : kScreenColumns};
 }
 
-void TerminalWriter::terminalChanged(bool othersUsedIt) {
+// Every change repaints the whole terminal, also one that kept its size: a window change is how a
+// user asks for a repaint after another program wrote over the screen.
+void TerminalWriter::terminalChanged() {
   sizeKnown_ = false;
-  if (othersUsedIt) {
-    forgetShown();
-  }
+  forgetShown();
 }
 
 // A terminal of 24 rows shows rows 1 to 24 alone while row 25 shows nothing. Every screen the run

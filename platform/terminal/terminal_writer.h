@@ -60,9 +60,11 @@ class TerminalWriter {
   TerminalWriter& operator=(const TerminalWriter&) = delete;
 
   int fd() const { return fd_; }
-  // The wait learnt that the terminal changed: the next frame asks its size, and draws
-  // everything when the size is new or `othersUsedIt` (the return from a stop).
-  void terminalChanged(bool othersUsedIt);
+  // The wait learnt that the terminal changed (a new size, or the return from a stop, or a window
+  // change that kept the size): the next frame asks its size, and draws everything.
+  void terminalChanged();
+  // The next frame asks the terminal's size, which may have changed with no wait to learn of it.
+  void askSizeAgain() { sizeKnown_ = false; }
   bool noticeShown() const { return noticeShown_; }
 
   // The next blink phase while the program blinks cells that are shown.

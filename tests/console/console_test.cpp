@@ -81,6 +81,26 @@ TEST_F(ConsoleTest, APassDrawsAFrameAtMostOnceAFrameTime) {
   EXPECT_EQ(sink.glyphsSeen, "aqHG") << "half a frame's time at the 17th change, one at the 33rd";
 }
 
+// The frame time in milliseconds: changes 19 ms after a frame draw nothing, however many there
+// are; by 20 ms one of them draws.
+TEST_F(ConsoleTest, APassDrawsItsNextFrameTwentyMillisecondsAfterTheLast) {
+  ChangeRecorder sink;
+  Console paced{ConsolePorts{sink, machine.keys, machine.locks, machine.speaker, machine.clock,
+                             machine.process, machine.files}};
+  const auto printMany = [&] {
+    for (int change = 0; change < 100; ++change) {
+      paced.printItem("x", PrintSeparator::Stay);
+    }
+  };
+  paced.pollKey();
+  machine.clock.monotonic += std::chrono::milliseconds(19);
+  printMany();
+  EXPECT_EQ(sink.glyphsSeen, "") << "a frame before 20 ms";
+  machine.clock.monotonic += std::chrono::milliseconds(1);
+  printMany();
+  EXPECT_EQ(sink.glyphsSeen, "x") << "no frame at 20 ms, or more than one";
+}
+
 // A change of the terminal ends the wait with no key and is drawn at once; while the screen is
 // hidden, keys are dropped and Ctrl-C leaves with status 130.
 TEST_F(ConsoleTest, TheTerminalsChangesAreDrawnAndKeysAtAHiddenScreenDropped) {
@@ -113,6 +133,30 @@ TEST_F(ConsoleTest, TheTerminalsChangesAreDrawnAndKeysAtAHiddenScreenDropped) {
   try {
     scripted.pollKey();
     ADD_FAILURE() << "Ctrl-C at a hidden screen did not leave";
+  } catch (const test_support::ProcessAborted& aborted) {
+    EXPECT_EQ(aborted.status, 130);
+  }
+}
+
+// A frame of a long pass that finds the screen hidden behind the notice drops the keys typed, as
+// a wait would, and Ctrl-C among them leaves; a frame at a screen that shows keeps them.
+TEST_F(ConsoleTest, AFrameOfAPassAtAHiddenScreenDropsTheKeysTyped) {
+  const auto frameOfAPass = [&] {
+    machine.clock.monotonic += FramePacer::kFrame;
+    console.printItem("x", PrintSeparator::Stay);
+  };
+  console.pollKey();
+  machine.keys.typeEach("ab");
+  frameOfAPass();
+  EXPECT_EQ(machine.keys.queue.size(), 2U) << "keys typed at a screen that shows were dropped";
+
+  machine.screen.hidden = true;
+  frameOfAPass();
+  EXPECT_TRUE(machine.keys.queue.empty()) << "keys typed at the notice were kept";
+  machine.keys.typeEach("c\x03" "d");
+  try {
+    frameOfAPass();
+    ADD_FAILURE() << "Ctrl-C at the notice during a pass did not leave";
   } catch (const test_support::ProcessAborted& aborted) {
     EXPECT_EQ(aborted.status, 130);
   }

@@ -1,6 +1,6 @@
 // The program on terminals far larger than its screen: what it keeps and what it writes stay those
-// of an 80x25 terminal. The output is read as bytes, with no emulator, which could not hold such a
-// terminal.
+// of an 80x25 terminal, read as bytes, with no emulator, which could not hold such a terminal; and
+// on one of 320x110 the border's colour as far as its last cell.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -66,6 +66,32 @@ TEST_F(EndToEndHugeTerminal, KeepsAndWritesNoMoreThanOnAnOrdinaryTerminal) {
     EXPECT_LT(huge.bytesToMenu, ordinary.bytesToMenu + 2048);
     EXPECT_LT(huge.peakKilobytes, ordinary.peakKilobytes + 1024);
   }
+}
+
+// Past the 300 columns and 100 rows that the border is written to blank by blank, it is erased:
+// those cells show the border's black as well, not the terminal's own background. On libvterm
+// alone: what tmux copies from its pane leaves out the erased cells at a row's end.
+TEST_F(EndToEndHugeTerminal, TheBorderReachesTheFarCells) {
+  constexpr int kRows = 110;
+  constexpr int kColumns = 320;
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions large = options();
+  large.rows = kRows;
+  large.columns = kColumns;
+  auto terminal = launch(large);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  const struct {
+    int row;
+    int column;
+  } farCells[] = {{1, 81},  {1, 300}, {1, 301},     {50, kColumns},
+                  {100, 1}, {101, 1}, {kRows, 150}, {kRows, kColumns}};
+  for (const auto& [row, column] : farCells) {
+    const ScreenCell cell = terminal->cell(row, column);
+    EXPECT_TRUE(!cell.defaultBackground && cell.background == 0)
+        << "row " << row << ", column " << column << ": background " << cell.background
+        << (cell.defaultBackground ? ", the terminal's own" : "");
+  }
+  EXPECT_TRUE(showsInColour(*terminal, 22, 11, kMenuText, kGreen));
 }
 
 }  // namespace

@@ -49,6 +49,40 @@ void VemraTest::linkVemraIntoCurrentDirectory() const {
   std::filesystem::create_symlink(VEMRA_BINARY, workspace.currentDirectory() / "vemra");
 }
 
+bool isClockCell(int row, int column) {
+  return row == 4 && column >= 59 && column <= 66;
+}
+
+bool looksTheSame(const ScreenCell& shown, const ScreenCell& wanted) {
+  return shown.text == wanted.text && shown.foreground == wanted.foreground &&
+         shown.background == wanted.background && shown.blink == wanted.blink &&
+         shown.bold == wanted.bold && shown.reverse == wanted.reverse &&
+         shown.defaultBackground == wanted.defaultBackground;
+}
+
+std::vector<ScreenCell> cellsOf(const ProgramOnTerminal& terminal) {
+  std::vector<ScreenCell> cells;
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column) {
+      cells.push_back(terminal.cell(row, column));
+    }
+  }
+  return cells;
+}
+
+bool showsAgain(const ProgramOnTerminal& terminal, const std::vector<ScreenCell>& cells) {
+  std::size_t at = 0;
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column, ++at) {
+      if (at >= cells.size() ||
+          (!isClockCell(row, column) && !looksTheSame(terminal.cell(row, column), cells[at]))) {
+        return false;
+      }
+    }
+  }
+  return at == cells.size();
+}
+
 bool waitForMenu(ProgramOnTerminal& terminal) {
   // Row 4 is the last the menu's turn draws.
   return terminal.waitUntil([&] {

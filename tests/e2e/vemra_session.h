@@ -84,6 +84,16 @@ bool waitForMissingDataScreen(ProgramOnTerminal& terminal);
 // terminal's own colours. Writes "shell$" there to see.
 ::testing::AssertionResult handedBack(ProgramOnPty& terminal);
 
+// The clock's cells, which change from one second to the next: two runs started a moment apart,
+// or one screen drawn again, may show a second apart.
+bool isClockCell(int row, int column);
+// The same glyph, colours and attributes; a colour the program set as the terminal's own.
+bool looksTheSame(const ScreenCell& shown, const ScreenCell& wanted);
+// Every cell as the terminal shows it now, row by row.
+std::vector<ScreenCell> cellsOf(const ProgramOnTerminal& terminal);
+// Whether the terminal shows `cells` (from cellsOf) again, cell by cell, the clock's cells aside.
+bool showsAgain(const ProgramOnTerminal& terminal, const std::vector<ScreenCell>& cells);
+
 // Whether `text` is a time of day as the program shows it, HH:MM:SS, within the minute `hhmm`
 // ("09:00").
 bool isTimeInMinute(std::string_view text, std::string_view hhmm);

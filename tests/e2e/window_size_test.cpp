@@ -3,16 +3,20 @@
 // stands, and Ctrl-C as the way out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <termios.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/vemra_session.h"
+#include "tests/support/libfaketime.h"
 
 namespace vemra::test_support {
 namespace {
@@ -23,23 +27,14 @@ constexpr auto kMenuReached = 2500ms;
 constexpr std::string_view kLeftAtTheNotice =
     "vemra: left by Ctrl-C while the terminal was too small";
 
-// The clock's cells, which two runs started a moment apart may show a second apart.
-bool isClockCell(int row, int column) {
-  return row == 4 && column >= 59 && column <= 66;
-}
-
 // Rows 1 to 24 of `view` cell by cell as those of `whole`, 80x25: glyphs, colours and
 // attributes; and the cursor, where it shows.
 ::testing::AssertionResult showsTheSameRows(const ProgramOnTerminal& view,
                                             const ProgramOnTerminal& whole) {
   for (int row = 1; row <= kViewRows; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const ScreenCell shown = view.cell(row, column);
-      const ScreenCell wanted = whole.cell(row, column);
-      const bool same = shown.text == wanted.text && shown.foreground == wanted.foreground &&
-                        shown.background == wanted.background && shown.blink == wanted.blink &&
-                        shown.bold == wanted.bold && shown.reverse == wanted.reverse;
-      if (!same && !isClockCell(row, column)) {
+      if (!looksTheSame(view.cell(row, column), whole.cell(row, column)) &&
+          !isClockCell(row, column)) {
         return ::testing::AssertionFailure()
                << "row " << row << ", column " << column << " differs; at 80x24:\n"
                << view.screenDump() << "at 80x25:\n"
@@ -98,6 +93,17 @@ std::vector<std::string> elevenRecords() {
     lines.push_back("04-0" + std::to_string(day) + "-90,Past " + std::to_string(day));
   }
   return lines;
+}
+
+using EndToEndRepaint = VemraTest;
+
+// Once the menu is back, the key 1 typed at the notice has not ended the program, and key 1 does.
+void expectTheMenuToHaveDroppedTheKey(ProgramOnTerminal& terminal) {
+  ASSERT_TRUE(waitForMenu(terminal)) << terminal.screenDump();
+  terminal.pumpFor(500ms);
+  EXPECT_TRUE(terminal.running()) << "the key typed at the notice was kept";
+  terminal.send("1");
+  EXPECT_EQ(terminal.waitForExit(), ProcessEnd::exited(0));
 }
 
 class EndToEndWindowSize : public VemraScreenTest {
@@ -212,11 +218,7 @@ TEST_P(EndToEndWindowSize, ResizesShowTheScreenOrTheNoticeAndDropTheKeysTypedAtI
   ASSERT_TRUE(terminal->running()) << "key 1 acted on a screen that could not be seen";
 
   terminal->resize(kViewRows, 80);
-  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  terminal->pumpFor(500ms);
-  EXPECT_TRUE(terminal->running()) << "the key typed at the notice was kept";
-  terminal->send("1");
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  expectTheMenuToHaveDroppedTheKey(*terminal);
 }
 
 // Ctrl-C is an ordinary key while the screen shows; at the notice it leaves at once, the notice
@@ -244,6 +246,55 @@ TEST_P(EndToEndWindowSize, CtrlCAtTheNoticeLeavesWithStatus130) {
     const tcflag_t modes = pty->terminalModes().c_lflag;
     EXPECT_EQ(modes & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
   }
+}
+
+// Resizes that keep the terminal too small: each notice whole, in lines that fit the terminal it
+// is on, none left over from the notice before, cut off by the smaller window.
+TEST_P(EndToEndWindowSize, EachResizeThatStaysTooSmallShowsItsOwnNotice) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launchOnEmulator();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  const struct {
+    int rows;
+    int columns;
+    std::vector<std::string> notice;
+  } smaller[] = {
+      {20, 60, kNoticeAt60x20},
+      {15,
+       50,
+       {"vemra needs 80x24; this one is 50x15. Make it", "bigger, or press Ctrl-C to leave."}},
+      {10,
+       30,
+       {"vemra needs 80x24; this one is", "30x10. Make it bigger, or", "press Ctrl-C to leave."}},
+  };
+  for (const auto& [rows, columns, notice] : smaller) {
+    terminal->resize(rows, columns);
+    EXPECT_TRUE(terminal->waitUntil([&] {
+      return static_cast<bool>(showsTheNotice(*terminal, notice));
+    })) << rows
+        << "x" << columns << "\n"
+        << showsTheNotice(*terminal, notice).message();
+  }
+  terminal->send("\x03");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130)) << terminal->screenDump();
+}
+
+// Keys from a pipe that stays open, as `sleep 20 | vemra` gives: a resize still shows the notice,
+// and the screen again once the terminal is large enough.
+TEST_P(EndToEndWindowSize, KeysFromAPipeStillLetAResizeShowTheNotice) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions keysPiped = options();
+  keysPiped.program = "/bin/bash";
+  keysPiped.arguments = {"-c", "exec \"$0\" < <(exec sleep 20 </dev/null 2>/dev/null)",
+                         VEMRA_BINARY};
+  auto terminal = launchOnEmulator(keysPiped);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->resize(20, 60);
+  EXPECT_TRUE(waitForNoticeAt60x20(*terminal)) << terminal->screenDump();
+  terminal->resize(25, 80);
+  EXPECT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->signal(SIGTERM);
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::signalled(SIGTERM));
 }
 
 TEST_P(EndToEndWindowSize, CtrlCWhileTheProgramIsStartedTooSmallLeavesToo) {
@@ -275,6 +326,92 @@ TEST_P(EndToEndWindowSize, AGlanceTooSmallEndsWithTheScreenAsTextAndTheSizeNeede
   EXPECT_EQ(terminal->rowText(cursor.row - 1),
             "vemra: shown as text: the screen needs 80x24, this terminal is 70x24")
       << dump;
+}
+
+// Eleven records, and then `more` listed ones for the pass after the space bar.
+std::vector<std::string> elevenRecordsAndMore(int more) {
+  std::vector<std::string> lines = elevenRecords();
+  lines.insert(lines.end(), static_cast<std::size_t>(more), "05-20-90,Meeting");
+  return lines;
+}
+
+// The program stopped by SIGSTOP, once it is.
+void stopProgram(ProgramOnTerminal& terminal) {
+  terminal.signal(SIGSTOP);
+  const auto deadline = steady_clock::now() + kPatience;
+  while (steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(terminal.pid()) + "/stat");
+    std::string pid;
+    std::string name;
+    std::string state;
+    stat >> pid >> name >> state;
+    if (state == "T") {
+      return;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  ADD_FAILURE() << "the program did not stop";
+}
+
+// Whether the stopped program's main thread is in a wait for a key: a poll.
+bool waitsForAKey(const ProgramOnTerminal& terminal) {
+  std::ifstream syscall("/proc/" + std::to_string(terminal.pid()) + "/syscall");
+  long number = -1;
+  syscall >> number;
+  return number == SYS_poll || number == SYS_ppoll;
+}
+
+// Made too small during a long pass: the notice at the pass's next frame, not at the next wait,
+// and a key typed at it dropped although the terminal is large again when the menu reads keys.
+// Each read of app.txt takes a millisecond: the pass lasts some seconds.
+TEST_P(EndToEndWindowSize, ALongPassMadeTooSmallShowsTheNoticeAtOnceAndDropsItsKeys) {
+  workspace.writeAppointments(elevenRecordsAndMore(100'000));
+  LaunchOptions slowReads = options();
+  slowReads.environment.emplace_back("LD_PRELOAD",
+                                     fakeClockLibrary().string() + ":" + VEMRA_SLOW_FILE_READS);
+  auto terminal = launchOnEmulator(slowReads);
+  ASSERT_TRUE(waitForPagingPrompt(*terminal)) << terminal->screenDump();
+  terminal->send(" ");
+  // The listing scrolled the title away.
+  ASSERT_TRUE(terminal->waitUntil([&] { return terminal->textAt(1, 15, 8) == "05-20-90"; }))
+      << terminal->screenDump();
+
+  terminal->resize(20, 60);
+  ASSERT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->send("1");
+  terminal->pumpFor(200ms);
+  stopProgram(*terminal);
+  EXPECT_FALSE(waitsForAKey(*terminal)) << "the notice came only at the wait after the pass";
+  terminal->resize(25, 80);
+  terminal->pumpFor(100ms);
+  terminal->signal(SIGCONT);
+  expectTheMenuToHaveDroppedTheKey(*terminal);
+}
+
+// A SIGWINCH without a change of size repaints the whole terminal too: what another program wrote
+// on it (a broadcast to every terminal) goes at once, over the screen and over the notice, as in
+// programs that draw a whole screen, where a window change is the way to ask for a repaint.
+TEST_F(EndToEndRepaint, EachWindowChangeRepaintsWhatAnotherProgramWroteOver) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  const std::vector<ScreenCell> menu = cellsOf(*terminal);
+
+  constexpr std::string_view kBroadcast = "Broadcast message from root";
+  terminal->writeAsAnotherProgram("\x1b[9;20H\x1b[41m" + std::string(kBroadcast) + "\x1b[m");
+  ASSERT_TRUE(terminal->waitForText(9, 20, kBroadcast)) << terminal->screenDump();
+  terminal->signal(SIGWINCH);
+  EXPECT_TRUE(terminal->waitUntil([&] { return showsAgain(*terminal, menu); }))
+      << terminal->screenDump();
+
+  terminal->resize(20, 60);
+  ASSERT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->writeAsAnotherProgram("\x1b[1;30H" + std::string(kBroadcast));
+  ASSERT_TRUE(terminal->waitForText(1, 30, kBroadcast)) << terminal->screenDump();
+  terminal->signal(SIGWINCH);
+  EXPECT_TRUE(waitForNoticeAt60x20(*terminal));
+  terminal->send("\x03");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130));
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndWindowSize, kEveryEmulator, emulatorParamName);
