@@ -29,6 +29,10 @@ class LineSource final : public BlockSource {
   std::string_view line_;
 };
 
+bool isLineEnd(char byte) {
+  return byte == '\r' || byte == '\n';
+}
+
 bool holdsLineEnd(std::string_view field) {
   return field.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -235,6 +239,10 @@ void LineCheck::finish() {
     textLength_ = line_.size();
     endLine(false);
   }
+  if (pendingDate_) {
+    name(std::move(*pendingDate_));
+    pendingDate_.reset();
+  }
   ended_ = true;
 }
 
@@ -247,7 +255,17 @@ void LineCheck::endLine(bool hasLineEnd) {
     findings_.lastLineText.assign(text);
     findings_.lastLineHasNul = text.find('\0') != std::string_view::npos;
   }
-  if (quoteOpen_) {
+  if (pendingDate_ && !tooLong && takesPendingDate(line_)) {
+    // The note of a record on two lines.
+    pendingDate_.reset();
+  } else if (pendingDate_) {
+    const bool blank = text.find_first_not_of(" \t") == std::string_view::npos;
+    name(std::move(*pendingDate_));
+    pendingDate_.reset();
+    if (!blank) {
+      judge(text, line_);
+    }
+  } else if (quoteOpen_) {
     judgeSwallowed(text);
   } else if (tooLong) {
     name(LineFault::FieldTooLong, text, "note");
@@ -277,10 +295,15 @@ void LineCheck::judge(std::string_view text, std::string_view withEnd) {
       return;
     }
     if (parser.atEndOfData()) {
-      name(date.empty()              ? LineFault::BlankLine
-           : dateFault(date).empty() ? LineFault::DateWithoutNote
-                                     : LineFault::NoComma,
-           text, date);
+      if (date.empty()) {
+        name(LineFault::BlankLine, text);
+      } else if (dateFault(date).empty()) {
+        // A record may stand on two lines: the next line tells.
+        pendingDate_ =
+            NamedLine{findings_.lines, std::string(text), LineFault::DateWithoutNote, date};
+      } else {
+        name(LineFault::NoComma, text, date);
+      }
       return;
     }
     readingNote = true;
@@ -304,6 +327,24 @@ void LineCheck::judge(std::string_view text, std::string_view withEnd) {
   }
 }
 
+// Whether the line is a note alone, which the date alone on the line above takes: one field, not
+// empty, that ends with the line.
+bool LineCheck::takesPendingDate(std::string_view withEnd) {
+  if (std::ranges::any_of(withEnd,
+                          [](char byte) { return isControlByte(byte) && !isLineEnd(byte); })) {
+    return false;
+  }
+  LineSource source(withEnd);
+  FieldParser parser(source);
+  std::string note;
+  try {
+    parser.readField(note);
+    return !note.empty() && !holdsLineEnd(note) && parser.atEndOfData();
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
 void LineCheck::openQuote(std::string_view text) {
   name(LineFault::OpensQuote, text, std::to_string(findings_.lines));
   quoteOpen_ = true;
@@ -321,9 +362,13 @@ void LineCheck::judgeSwallowed(std::string_view text) {
 }
 
 void LineCheck::name(LineFault fault, std::string_view text, std::string detail) {
+  name({findings_.lines, std::string(text), fault, std::move(detail)});
+}
+
+void LineCheck::name(NamedLine line) {
   ++findings_.namedLines;
   if (keep_ == Keep::Lines) {
-    named_.push_back({findings_.lines, std::string(text), fault, std::move(detail)});
+    named_.push_back(std::move(line));
   }
 }
 

@@ -1,10 +1,12 @@
 // The lines of the appointment file that the run would not list as the user meant them. Each line
 // is read on its own by the field rule, as the run reads a record that begins there, and what it
-// gives is judged: a date of the form MM-DD-YY, a comma after it, one note, the line's end. It
-// does no I/O: it is handed the file's blocks as they are read, and keeps one line at a time.
+// gives is judged: a date of the form MM-DD-YY, a comma after it, one note, the line's end; or a
+// date alone with its note alone on the next line. It does no I/O: it is handed the file's blocks
+// as they are read, and keeps one line at a time.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,7 @@ namespace vemra {
 enum class LineFault {
   BadDate,           // the date is not MM-DD-YY with two digits each, or no such day
   NoComma,           // no comma after the date: the whole line is read as the date
-  DateWithoutNote,   // a date alone on its line
+  DateWithoutNote,   // a date alone on its line, whose note is not the next line alone
   BlankLine,         // an empty line, or spaces alone: read as a date
   ExtraField,        // a comma in the note, or text after its closing quote
   OpensQuote,        // a double quote that the line does not close
@@ -70,9 +72,11 @@ class LineCheck {
   void keep(std::string_view bytes);
   void endLine(bool hasLineEnd);
   void judge(std::string_view text, std::string_view withEnd);
+  bool takesPendingDate(std::string_view withEnd);
   void openQuote(std::string_view text);
   void judgeSwallowed(std::string_view text);
   void name(LineFault fault, std::string_view text, std::string detail = {});
+  void name(NamedLine line);
 
   Keep keep_;
   FileFindings findings_;
@@ -91,6 +95,8 @@ class LineCheck {
   // While a quote that a line left open swallows the lines below: that line's number, and its
   // place among the named lines, after it.
   bool quoteOpen_ = false;
+  // A valid date alone on its line, named unless the next line is its note.
+  std::optional<NamedLine> pendingDate_;
   int openQuoteLine_ = 0;
   std::size_t openQuoteAt_ = 0;
 };

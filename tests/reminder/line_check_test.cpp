@@ -52,6 +52,9 @@ TEST(LineCheckTest, NamesTheLinesTheRunDoesNotListAsMeant) {
     // The table's two sides agree: a line not named is listed, unless another line makes the
     // run fail; a line named is not, but for the two faults that leave the line itself whole.
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      if (c.lines[i].meantNote.empty()) {
+        continue;  // a line that means nothing alone: the note of the line above, or blank
+      }
       const int number = static_cast<int>(i) + 1;
       const auto named = std::ranges::find(c.named, number, &NamedFault::line);
       const bool listedIfNamed = named != c.named.end() && showsAnyway(c, *named);
