@@ -123,6 +123,28 @@ std::string dateFault(std::string_view date) {
          twoDigits(numberOf(year));
 }
 
+// Most lines are a date of the form MM-DD-YY, a comma and a note of a field's length at most
+// without a quote, a comma or a control byte. The field rule reads such a line as that date and
+// that note, ended by the line's end: its date alone tells whether it is read as written.
+bool isPlainRecord(std::string_view text) {
+  constexpr std::size_t kDateLength = 8;
+  if (text.size() <= kDateLength || text.size() > kDateLength + 1 + kLongestField ||
+      text[kDateLength] != ',' || text[2] != '-' || text[5] != '-') {
+    return false;
+  }
+  const auto digit = [text](std::size_t at) {
+    return text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -100;
+  };
+  const int month = digit(0) * 10 + digit(1);
+  const int day = digit(3) * 10 + digit(4);
+  if (month < 1 || month > 12 || day < 1 || day > daysIn(month) || digit(6) < 0 || digit(7) < 0) {
+    return false;
+  }
+  return std::ranges::none_of(text.substr(kDateLength + 1), [](char byte) {
+    return byte == '"' || byte == ',' || isControlByte(byte);
+  });
+}
+
 // What stands where the comma should, in a line read whole as its date.
 std::string noCommaText(std::string_view date) {
   const std::size_t after = date.find_first_of("\t; ");
@@ -243,6 +265,8 @@ void LineCheck::finish() {
     name(std::move(*pendingDate_));
     pendingDate_.reset();
   }
+  findings_.lastLineText.assign(lastLine_, 0, lastLineLength_);
+  findings_.lastLineHasNul = findings_.lastLineText.find('\0') != std::string::npos;
   ended_ = true;
 }
 
@@ -250,11 +274,6 @@ void LineCheck::endLine(bool hasLineEnd) {
   const bool tooLong = std::exchange(lineTooLong_, false);
   const std::string_view text = std::string_view(line_).substr(0, textLength_);
   ++findings_.lines;
-  if (hasLineEnd || text.find_first_not_of(' ') != std::string_view::npos) {
-    findings_.lastLine = findings_.lines;
-    findings_.lastLineText.assign(text);
-    findings_.lastLineHasNul = text.find('\0') != std::string_view::npos;
-  }
   if (pendingDate_ && !tooLong && takesPendingDate(line_)) {
     // The note of a record on two lines.
     pendingDate_.reset();
@@ -272,11 +291,23 @@ void LineCheck::endLine(bool hasLineEnd) {
   } else {
     judge(text, line_);
   }
+  // Spaces alone after the last line end hold no field.
+  if (hasLineEnd || text.find_first_not_of(' ') != std::string_view::npos) {
+    findings_.lastLine = findings_.lines;
+    std::swap(line_, lastLine_);
+    lastLineLength_ = textLength_;
+  }
   line_.clear();
   textLength_ = 0;
 }
 
 void LineCheck::judge(std::string_view text, std::string_view withEnd) {
+  // A note of spaces alone at the very end of the data is no note.
+  const bool endsTheData = withEnd.size() == text.size();
+  if (isPlainRecord(text) &&
+      (!endsTheData || text.find_first_not_of(' ', 9) != std::string_view::npos)) {
+    return;
+  }
   for (const char byte : text) {
     if (isControlByte(byte)) {
       name(LineFault::ControlBytes, text, std::string(1, byte));
@@ -285,8 +316,8 @@ void LineCheck::judge(std::string_view text, std::string_view withEnd) {
   }
   LineSource source(withEnd);
   FieldParser parser(source);
-  std::string date;
-  std::string note;
+  std::string& date = date_;
+  std::string& note = note_;
   bool readingNote = false;
   try {
     parser.readField(date);

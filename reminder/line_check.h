@@ -60,7 +60,8 @@ class LineCheck {
 
   // The file's next bytes, in order. Nothing after a byte 26 is read.
   void feed(std::string_view block);
-  // The end of the file: the last line, if it has no line end, is judged.
+  // The end of the file: the last line, if it has no line end, is judged, and the findings
+  // about the last line are made.
   void finish();
 
   const FileFindings& findings() const { return findings_; }
@@ -90,6 +91,12 @@ class LineCheck {
   std::size_t textLength_ = 0;
   // The line holds more bytes than are kept of it.
   bool lineTooLong_ = false;
+  // The last line that can hold a field, and the length of its text.
+  std::string lastLine_;
+  std::size_t lastLineLength_ = 0;
+  // The fields of the line judged, kept for their room.
+  std::string date_;
+  std::string note_;
   // The first byte of a line end that may have its partner at the start of the next block.
   char pendingEnd_ = 0;
   // While a quote that a line left open swallows the lines below: that line's number, and its
