@@ -29,6 +29,23 @@ class LineSource final : public BlockSource {
   std::string_view line_;
 };
 
+char partnerOf(char lineEnd) {
+  return lineEnd == '\r' ? '\n' : '\r';
+}
+
+// Where the line ends in the block (a CR or LF), or the data (a byte 26); the block's size when
+// neither comes.
+std::size_t firstLineStop(std::string_view block) {
+  for (std::size_t at = 0; at < block.size(); ++at) {
+    const char byte = block[at];
+    if (static_cast<unsigned char>(byte) <= kDataEndMark &&
+        (byte == '\r' || byte == '\n' || byte == kDataEndMark)) {
+      return at;
+    }
+  }
+  return block.size();
+}
+
 bool isLineEnd(char byte) {
   return byte == '\r' || byte == '\n';
 }
@@ -37,7 +54,7 @@ bool holdsLineEnd(std::string_view field) {
   return field.find_first_of("\r\n") != std::string_view::npos;
 }
 
-bool isControlByte(char byte) {
+constexpr bool isControlByte(char byte) {
   const auto value = static_cast<unsigned char>(byte);
   return (value < 32 && byte != '\t') || value == 127;
 }
@@ -140,8 +157,16 @@ bool isPlainRecord(std::string_view text) {
   if (month < 1 || month > 12 || day < 1 || day > daysIn(month) || digit(6) < 0 || digit(7) < 0) {
     return false;
   }
+  static constexpr std::array<bool, 256> kNotInAPlainNote = [] {
+    std::array<bool, 256> bytes{};
+    for (int byte = 0; byte < 256; ++byte) {
+      bytes[static_cast<std::size_t>(byte)] =
+          byte == '"' || byte == ',' || isControlByte(static_cast<char>(byte));
+    }
+    return bytes;
+  }();
   return std::ranges::none_of(text.substr(kDateLength + 1), [](char byte) {
-    return byte == '"' || byte == ',' || isControlByte(byte);
+    return kNotInAPlainNote[static_cast<unsigned char>(byte)];
   });
 }
 
@@ -213,28 +238,47 @@ void LineCheck::feedBytes(std::string_view block) {
   }
   while (!block.empty()) {
     if (pendingEnd_ != 0) {
-      const char partner = pendingEnd_ == '\r' ? '\n' : '\r';
-      if (block.front() == partner) {
-        line_.push_back(partner);
+      if (block.front() == partnerOf(std::exchange(pendingEnd_, 0))) {
+        line_.push_back(block.front());
         block.remove_prefix(1);
       }
-      pendingEnd_ = 0;
-      endLine(true);
+      endHeldLine(true);
       continue;
     }
-    const std::size_t stop = block.find_first_of("\r\n\x1a");
-    keep(block.substr(0, stop));
-    if (stop == std::string_view::npos) {
-      return;
+    const std::size_t stop = firstLineStop(block);
+    if (stop == block.size() || block[stop] == kDataEndMark) {
+      keep(block.substr(0, stop));
+      ended_ = stop < block.size();
+      break;
     }
-    if (block[stop] == kDataEndMark) {
-      ended_ = true;
-      return;
+    std::size_t end = stop + 1;
+    if (end == block.size()) {
+      // The partner of the line end may come first in the next block.
+      keep(block.substr(0, stop));
+      textLength_ = line_.size();
+      line_.push_back(block[stop]);
+      pendingEnd_ = block[stop];
+      break;
     }
-    textLength_ = line_.size();
-    line_.push_back(block[stop]);
-    pendingEnd_ = block[stop];
-    block.remove_prefix(stop + 1);
+    if (block[end] == partnerOf(block[stop])) {
+      ++end;
+    }
+    if (line_.empty() && !lineTooLong_) {
+      // A line that lies whole in the block is judged where it lies.
+      endLine(block.substr(0, end), stop, true, false);
+    } else {
+      keep(block.substr(0, stop));
+      textLength_ = line_.size();
+      line_.append(block.substr(stop, end - stop));
+      endHeldLine(true);
+    }
+    block.remove_prefix(end);
+  }
+  // The block is not kept: the last line is, if it lies there.
+  if (lastInBlock_) {
+    lastLine_.assign(*lastInBlock_);
+    lastLineLength_ = lastInBlock_->size();
+    lastInBlock_.reset();
   }
 }
 
@@ -255,11 +299,11 @@ void LineCheck::finish() {
   }
   if (pendingEnd_ != 0) {
     pendingEnd_ = 0;
-    endLine(true);
+    endHeldLine(true);
   }
   if (!line_.empty()) {
     textLength_ = line_.size();
-    endLine(false);
+    endHeldLine(false);
   }
   if (pendingDate_) {
     name(std::move(*pendingDate_));
@@ -270,11 +314,17 @@ void LineCheck::finish() {
   ended_ = true;
 }
 
-void LineCheck::endLine(bool hasLineEnd) {
+void LineCheck::endHeldLine(bool hasLineEnd) {
+  endLine(line_, textLength_, hasLineEnd, true);
+  line_.clear();
+  textLength_ = 0;
+}
+
+void LineCheck::endLine(std::string_view line, std::size_t textLength, bool hasLineEnd, bool held) {
   const bool tooLong = std::exchange(lineTooLong_, false);
-  const std::string_view text = std::string_view(line_).substr(0, textLength_);
+  const std::string_view text = line.substr(0, textLength);
   ++findings_.lines;
-  if (pendingDate_ && !tooLong && takesPendingDate(line_)) {
+  if (pendingDate_ && !tooLong && takesPendingDate(line)) {
     // The note of a record on two lines.
     pendingDate_.reset();
   } else if (pendingDate_) {
@@ -282,23 +332,26 @@ void LineCheck::endLine(bool hasLineEnd) {
     name(std::move(*pendingDate_));
     pendingDate_.reset();
     if (!blank) {
-      judge(text, line_);
+      judge(text, line);
     }
   } else if (quoteOpen_) {
     judgeSwallowed(text);
   } else if (tooLong) {
     name(LineFault::FieldTooLong, text, "note");
   } else {
-    judge(text, line_);
+    judge(text, line);
   }
   // Spaces alone after the last line end hold no field.
   if (hasLineEnd || text.find_first_not_of(' ') != std::string_view::npos) {
     findings_.lastLine = findings_.lines;
-    std::swap(line_, lastLine_);
-    lastLineLength_ = textLength_;
+    lastInBlock_.reset();
+    if (held) {
+      std::swap(line_, lastLine_);
+      lastLineLength_ = textLength;
+    } else {
+      lastInBlock_ = text;
+    }
   }
-  line_.clear();
-  textLength_ = 0;
 }
 
 void LineCheck::judge(std::string_view text, std::string_view withEnd) {

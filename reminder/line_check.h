@@ -71,7 +71,8 @@ class LineCheck {
   void start();
   void feedBytes(std::string_view bytes);
   void keep(std::string_view bytes);
-  void endLine(bool hasLineEnd);
+  void endHeldLine(bool hasLineEnd);
+  void endLine(std::string_view line, std::size_t textLength, bool hasLineEnd, bool held);
   void judge(std::string_view text, std::string_view withEnd);
   bool takesPendingDate(std::string_view withEnd);
   void openQuote(std::string_view text);
@@ -86,7 +87,7 @@ class LineCheck {
   std::string head_;
   bool started_ = false;
   bool ended_ = false;
-  // The line read so far, with its line end once it has one.
+  // The line read so far, when it began in an earlier block, with its line end once it has one.
   std::string line_;
   std::size_t textLength_ = 0;
   // The line holds more bytes than are kept of it.
@@ -94,6 +95,8 @@ class LineCheck {
   // The last line that can hold a field, and the length of its text.
   std::string lastLine_;
   std::size_t lastLineLength_ = 0;
+  // The last such line while it lies in the block being fed, copied before the block goes.
+  std::optional<std::string_view> lastInBlock_;
   // The fields of the line judged, kept for their room.
   std::string date_;
   std::string note_;
