@@ -97,8 +97,10 @@ TEST(LineCheckTest, TheSizeOfTheBlocksChangesNothing) {
     pieces.finish();
     EXPECT_EQ(faultsOf(pieces), faultsOf(whole));
     EXPECT_EQ(pieces.findings().lines, whole.findings().lines);
+    EXPECT_EQ(pieces.findings().lastLineText, whole.findings().lastLineText);
   }
   EXPECT_EQ(whole.findings().lines, 7);
+  EXPECT_EQ(whole.findings().lastLineText, "D\"");
 }
 
 TEST(LineCheckTest, CountingOnlyKeepsNoLines) {
