@@ -9,9 +9,10 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kUsageOptions{"-h", "--help"};
 constexpr std::array<std::string_view, 2> kVersionOptions{"-V", "--version"};
+constexpr std::string_view kCheckOption = "--check";
 
 constexpr std::string_view kUsage =
-    R"(Usage: vemra [-h | --help | -V | --version]
+    R"(Usage: vemra [-h | --help | -V | --version | --check]
 
 Shows the appointments of app.txt on one 80x25 colour screen: today's
 (*, blinking), tomorrow's (+, yellow), and those of other days of this month
@@ -31,6 +32,12 @@ its cause, with the system's reason and a fix. At midnight the menu starts
 Without a terminal the screen is written to standard output as text; the exit
 status is 1 when the run ended on "NO APPOINTMENTS WAITING !!!" or the text
 could not be written.
+
+--check reads app.txt from the same folder, as the run reads it, with no
+terminal and no tones, and names each line that the run would not list as
+written: its number, its text, what is wrong and how to mend it. It ends
+with a summary and the status 0 when every line reads as written, 1 when
+one does not, 2 when app.txt cannot be read. It never writes the file.
 
 Environment: VEMRA_DRIVE, HOME, TERM, LANG, LC_ALL, VEMRA_BLINK, NO_COLOR.
 Any other command line is not read: it goes to the program the menu starts.
@@ -54,6 +61,9 @@ CommandLineRequest requestOf(std::span<const char* const> argumentsAfterName) {
   }
   if (isOneOf(argument, kVersionOptions)) {
     return CommandLineRequest::ShowVersion;
+  }
+  if (argument == kCheckOption) {
+    return CommandLineRequest::CheckFile;
   }
   return CommandLineRequest::RunReminder;
 }

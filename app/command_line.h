@@ -1,6 +1,7 @@
 // The one reading of the command line that vemra does: a lone -h/--help or -V/--version is
-// answered on standard output before the terminal is taken; any other command line is left alone
-// and handed on to the program that the menu starts.
+// answered on standard output before the terminal is taken, and a lone --check checks app.txt
+// without it; any other command line is left alone and handed on to the program that the menu
+// starts.
 #pragma once
 
 #include <span>
@@ -9,7 +10,7 @@
 
 namespace vemra::app {
 
-enum class CommandLineRequest { RunReminder, ShowUsage, ShowVersion };
+enum class CommandLineRequest { RunReminder, ShowUsage, ShowVersion, CheckFile };
 
 // What the arguments after the program name ask for.
 CommandLineRequest requestOf(std::span<const char* const> argumentsAfterName);

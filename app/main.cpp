@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/file_check_command.h"
 #include "console/console.h"
 #include "platform/linux_machine.h"
 #include "platform/portable/visible_text.h"
@@ -65,6 +66,10 @@ void runReminder(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const auto request = vemra::app::requestOf(vemra::platform::argumentsAfterName(argc, argv));
+  if (request == vemra::app::CommandLineRequest::CheckFile) {
+    vemra::platform::openClosedStandardDescriptors();
+    return vemra::app::checkAppointmentFileCommand();
+  }
   if (request != vemra::app::CommandLineRequest::RunReminder) {
     return answer(request);
   }

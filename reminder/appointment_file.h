@@ -1,5 +1,6 @@
 // The appointment file "\app.txt": opened through the Console on the current drive, read forward
-// once in blocks of 512 bytes, field by field, and never written.
+// once in blocks of 512 bytes, field by field, and never written. A UTF-8 byte order mark at the
+// very start of the file, as some editors save one, is no part of the first field.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "console/console.h"
 #include "console/utf8_text.h"
 #include "reminder/field_parser.h"
+#include "reminder/line_check.h"
 
 namespace vemra {
 
@@ -28,6 +30,11 @@ class AppointmentFile final : private BlockSource {
 
   // Opens kAppointmentFilePath for reading. Throws vemra::Failure.
   void openAppointmentFile();
+
+  // Hands `check` every byte the fields are read from, as the blocks are read.
+  void watchLines(LineCheck& check) { check_ = &check; }
+  // Reads the rest of the file's blocks, for the check alone. Throws vemra::Failure.
+  void readRemainingBlocks();
 
   // True when the data has ended: the physical end, or the next byte is 26. Looks ahead one byte,
   // so it may fetch a block and throw the failure of a read. A file not opened has ended.
@@ -48,8 +55,14 @@ class AppointmentFile final : private BlockSource {
 
   Console& console_;
   std::optional<FileNumber> file_;
+  bool atFirstBlock_ = false;
+  LineCheck* check_ = nullptr;
   FieldParser parser_{*this};
   std::array<char, kBlockSize> block_{};
 };
+
+// Reads the whole of kAppointmentFilePath through the check of its lines, and gives what the
+// check found. Throws vemra::Failure.
+LineCheck checkAppointmentFile(Console& console);
 
 }  // namespace vemra

@@ -14,15 +14,24 @@ std::string recordNumber(const RunPlace& place) {
   return "record " + std::to_string(place.record);
 }
 
-// The easiest slip: one blank line at the end of the file is read as one more date.
+// The easiest slip: one blank line at the end of the file is read as one more date. The date
+// comes from the file's last line that can hold one.
 std::string dateWithoutNote(const RunPlace& place, const std::string& date) {
-  const std::string start =
-      std::string(kFileName) + " ends in a date without its note: " + recordNumber(place) + ", ";
-  if (date.empty()) {
-    return start + "an empty date (delete the blank line at the end of the file)";
+  const std::string line = "line " + std::to_string(place.file.lastLine);
+  const std::string& text = place.file.lastLineText;
+  if (place.file.lastLineHasNul) {
+    return std::string(kFileName) + " ends in NUL bytes, which are no appointment: " + line +
+           ", \"" + text + "\" (delete them)";
   }
-  return start + "\"" + date +
-         "\" (give it its note, and put a note that holds a comma in double quotes)";
+  const std::string start = std::string(kFileName) + " ends in a date without its note: " + line;
+  if (date.empty()) {
+    return start + " is blank (delete the blank line at the end of the file)";
+  }
+  const bool commaMissing = date.find_first_of("\t; ") != std::string::npos;
+  return start + ", \"" + text + "\" (" +
+         (commaMissing ? "put a comma between the date and the note"
+                       : "give it its note, and put a note that holds a comma in double quotes") +
+         ")";
 }
 
 std::string fieldName(RunStage stage) {
@@ -30,6 +39,9 @@ std::string fieldName(RunStage stage) {
 }
 
 std::string fieldFailure(const Failure& failure, const RunPlace& place, const RunValues& values) {
+  if (place.file.encoding != FileEncoding::Plain) {
+    return utf16Note(place.file.encoding);
+  }
   const bool readingDate = place.stage == RunStage::ReadingADate;
   if (failure.kind() == FailureKind::InputPastEndOfFile) {
     return readingDate ? std::string(kFileName) + " ends in spaces where the date of " +

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/failure.h"
+#include "reminder/line_check.h"
 #include "reminder/run_values.h"
 
 namespace vemra {
@@ -16,6 +17,9 @@ struct RunPlace {
   RunStage stage = RunStage::OpeningTheFile;
   // The record of the file being read or handled, counted from 1 over the whole file.
   int record = 0;
+  // What the check of the lines found in the bytes read so far: filled in when a failure is
+  // taken, for the notes that name a line or the file's encoding.
+  FileFindings file;
 };
 
 // Names the record and says how to mend the file where the file's content was the cause (a date

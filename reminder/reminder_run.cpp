@@ -35,7 +35,8 @@ void raiseFlags(RunValues& values, const Classification& found) {
 void passRecords(Console& console, AppointmentFile& file, RunValues& values, RunPlace& place) {
   TodayContext today;
   // The test for the end of the file reads ahead, into the next record's date.
-  place = {RunStage::ReadingADate, 1};
+  place.stage = RunStage::ReadingADate;
+  place.record = 1;
   while (!file.atEndOfFile()) {
     file.readField(values.record.dateField);
     place.stage = RunStage::ReadingANote;
@@ -49,7 +50,17 @@ void passRecords(Console& console, AppointmentFile& file, RunValues& values, Run
       writeListingLine(console, *found.listing, values.record);
     }
     pagingCheck(console, values);
-    place = {RunStage::ReadingADate, place.record + 1};
+    place.stage = RunStage::ReadingADate;
+    place.record += 1;
+  }
+}
+
+// After a pass through the whole file, a line for standard error at the end when the check would
+// name lines of it: the screen lists only what it could read. A failure later replaces it.
+void noteUnreadLines(Console& console, LineCheck& lines) {
+  lines.finish();
+  if (const std::string note = unreadLinesNote(lines.findings()); !note.empty()) {
+    console.noteFailure(note);
   }
 }
 
@@ -58,6 +69,8 @@ void passRecords(Console& console, AppointmentFile& file, RunValues& values, Run
 void ReminderRun(Console& console) {
   RunValues values;
   AppointmentFile file(console);
+  LineCheck lines(LineCheck::Keep::CountOnly);
+  file.watchLines(lines);
   RunPlace place;
 
   // No trap is armed yet: a failure here ends the program with its report.
@@ -73,11 +86,14 @@ void ReminderRun(Console& console) {
   try {
     file.openAppointmentFile();
     passRecords(console, file, values, place);
+    noteUnreadLines(console, lines);
     place.stage = RunStage::InTheMenu;
     writeRecordCount(console, values.recordsOnPage);
     runClosingMenu(console, values);
   } catch (const Failure& failure) {
     // The screen names no cause; the line at the end does.
+    lines.finish();
+    place.file = lines.findings();
     console.noteFailure(failureNote(failure, place, values));
     showMissingDataScreen(console);
   }

@@ -29,6 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineRequests,
     ::testing::Values(RequestCase{{"-h"}, ShowUsage}, RequestCase{{"--help"}, ShowUsage},
                       RequestCase{{"-V"}, ShowVersion}, RequestCase{{"--version"}, ShowVersion},
+                      RequestCase{{"--check"}, CheckFile},
+                      RequestCase{{"--check", "x"}, RunReminder}, RequestCase{{"-c"}, RunReminder},
                       // Nothing at all, and everything else, is the reminder's, handed on as it is.
                       RequestCase{{}, RunReminder}, RequestCase{{""}, RunReminder},
                       RequestCase{{"--help", "x"}, RunReminder},
@@ -53,7 +55,7 @@ TEST(CommandLineTexts, UsageFitsAnEightyColumnTerminalAndNamesWhatAUserLooksFor)
     EXPECT_LE(line.size(), 79U) << line;
   }
   for (const char* needed : {"Usage: vemra", "--help", "--version", "app.txt", "VEMRA_DRIVE",
-                             "HOME", "TERM", "ml.exe or ml", "man vemra"}) {
+                             "HOME", "TERM", "ml.exe or ml", "man vemra", "--check"}) {
     EXPECT_NE(usage.find(needed), std::string::npos) << needed;
   }
 }

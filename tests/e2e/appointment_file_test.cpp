@@ -81,8 +81,8 @@ TEST_F(EndToEndAppointmentFile, WithoutATerminalTheCauseAndTheEndOfInputAreSaid)
       {"no app.txt", std::nullopt, missingFileLine() + "\r\nvemra: Input past end of file (62)\r\n",
        1},
       {"a blank line at the end", "05-15-90,Dentist\r\n\r\n",
-       "vemra: app.txt ends in a date without its note: record 2, an empty date (delete the blank "
-       "line at the end of the file)\r\nvemra: Input past end of file (62)\r\n",
+       "vemra: app.txt ends in a date without its note: line 2 is blank (delete the blank line at "
+       "the end of the file)\r\nvemra: Input past end of file (62)\r\n",
        1},
       {"a file read whole", "05-15-90,Dentist\r\n", "", 0},
   };

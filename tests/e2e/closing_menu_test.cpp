@@ -543,10 +543,10 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, EndToEndFailureNamed,
     ::testing::Values(
         FailureWay{"BlankLineAtTheEnd", "05-15-90,Dentist\r\n\r\n", "",
-                   "app.txt ends in a date without its note: record 2, an empty date (delete the "
-                   "blank line at the end of the file)"},
+                   "app.txt ends in a date without its note: line 2 is blank (delete the blank "
+                   "line at the end of the file)"},
         FailureWay{"DateWithoutNote", "05-15-90,Dentist\r\n05-16-90\r\n", "",
-                   "app.txt ends in a date without its note: record 2, \"05-16-90\" (give it its "
+                   "app.txt ends in a date without its note: line 2, \"05-16-90\" (give it its "
                    "note, and put a note that holds a comma in double quotes)"},
         FailureWay{"NoteTooLong", "05-15-90," + std::string(32768, 'x') + "\r\n", "",
                    "app.txt: the note of record 1 is longer than 32767 bytes, the most a field "

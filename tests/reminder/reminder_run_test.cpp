@@ -10,6 +10,8 @@
 
 #include "console/failure.h"
 #include "platform/portable/pc_keys.h"
+#include "reminder/line_check.h"
+#include "tests/reminder/line_cases.h"
 #include "tests/support/fakes/console_on_fakes.h"
 
 namespace vemra {
@@ -17,6 +19,17 @@ namespace {
 
 using test_support::ConsoleOnFakes;
 using test_support::onBlack;
+using namespace std::string_literals;
+
+// ASCII text as UTF-16 little-endian: a byte 0 after each.
+std::string utf16(std::string_view ascii) {
+  std::string bytes;
+  for (const char byte : ascii) {
+    bytes += byte;
+    bytes += '\0';
+  }
+  return bytes;
+}
 
 constexpr std::uint8_t kStartUpLocks = 0x60;
 constexpr std::uint8_t kLeavingLocks = 0x20;
@@ -377,14 +390,33 @@ TEST_F(ReminderRunTest, EveryWayToTheMissingDataScreenNamesItsCause) {
        "05-15-90,Dentist\r\n05-16-90,Bank\r\n\r\n",
        {"\r"},
        0,
-       "app.txt ends in a date without its note: record 3, an empty date (delete the blank line "
-       "at the end of the file)"},
-      {"a last date without its note",
-       "05-15-90,Dentist\r\n05-16-90\r\n",
+       "app.txt ends in a date without its note: line 3 is blank (delete the blank line at the end "
+       "of the file)"},
+      {"a last date without its note, after a blank line",
+       "05-15-90,Dentist\r\n\r\n\r\n  05-16-90\r\n",
        {"\r"},
        0,
-       "app.txt ends in a date without its note: record 2, \"05-16-90\" (give it its note, and put "
+       "app.txt ends in a date without its note: line 4, \"  05-16-90\" (give it its note, and put "
        "a note that holds a comma in double quotes)"},
+      {"a tab for the last comma",
+       "05-15-90,Dentist\r\n05-16-90\tBank\r\n",
+       {"\r"},
+       0,
+       "app.txt ends in a date without its note: line 2, \"05-16-90\tBank\" (put a comma between "
+       "the date and the note)"},
+      {"NUL bytes at the end",
+       "05-15-90,Dentist\r\n"s + std::string(3, '\0'),
+       {"\r"},
+       0,
+       "app.txt ends in NUL bytes, which are no appointment: line 2, \""s + std::string(3, '\0') +
+           "\" (delete them)"},
+      {"a UTF-16 file",
+       "\xFF\xFE" + utf16("05-15-90,Dentist\r\n05-16-90,Bank\r\n"),
+       {"\r"},
+       0,
+       "app.txt is saved as UTF-16, which vemra does not read: save it as UTF-8 or plain text (in "
+       "its editor, or with iconv -f UTF-16LE -t UTF-8 app.txt >app-utf8.txt, then rename "
+       "app-utf8.txt to app.txt)"},
       {"spaces after the last record",
        "05-15-90,Dentist\r\n   ",
        {"\r"},
@@ -591,6 +623,49 @@ TEST_F(ReminderRunTest, MenuTurnsUntilTheClockReadsMidnight) {
   EXPECT_EQ(run().kind, RunEnd::Kind::Replaced);
   // At 23:59:59.50 and .75 the clock already reads 24:00:00, which is not midnight.
   EXPECT_EQ(fakes.machine.keys.polls, 4);
+}
+
+}  // namespace
+}  // namespace vemra
+
+namespace vemra {
+namespace {
+
+// The other side of the check's table: each line the check does not name is listed as it was
+// meant, and each it names is not, but for the faults that leave the line itself whole.
+TEST_F(ReminderRunTest, ListsTheLinesTheCheckDoesNotName) {
+  for (const test_support::LineCase& c : test_support::lineCases()) {
+    SCOPED_TRACE(c.name);
+    ConsoleOnFakes caseFakes;
+    caseFakes.setToday(1990, 5, 15);
+    caseFakes.machine.files.contents["\\app.txt"] = test_support::fileOf(c);
+    caseFakes.machine.keys.endWhenEmpty = true;
+    try {
+      ReminderRun(caseFakes.console);
+    } catch (const test_support::ProcessExited&) {
+    } catch (const test_support::ProcessAborted&) {
+    }
+    const bool missingData = caseFakes.text(11, 25, 51) == "NO APPOINTMENTS WAITING !!!";
+    EXPECT_EQ(missingData, c.runFails) << caseFakes.row(11);
+    if (!c.runFails) {
+      // After a run through the whole file, one line points to the check.
+      FileFindings named;
+      named.namedLines = static_cast<int>(c.named.size());
+      const std::vector<std::string> notes =
+          c.named.empty() ? std::vector<std::string>{} : std::vector{unreadLinesNote(named)};
+      EXPECT_EQ(caseFakes.machine.process.failureNotes, notes);
+    }
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const test_support::CaseLine& line = c.lines[i];
+      const std::string meant =
+          ("*  05-15-90      " + line.meantNote + std::string(69, ' ')).substr(0, 69);
+      bool shown = false;
+      for (int row = 6; row <= 20; ++row) {
+        shown = shown || caseFakes.text(row, 12, 80) == meant;
+      }
+      EXPECT_EQ(shown, line.listed && !line.meantNote.empty()) << "line " << i + 1;
+    }
+  }
 }
 
 }  // namespace
