@@ -66,15 +66,15 @@ void runReminder(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const auto request = vemra::app::requestOf(vemra::platform::argumentsAfterName(argc, argv));
-  if (request == vemra::app::CommandLineRequest::CheckFile) {
-    vemra::platform::openClosedStandardDescriptors();
-    return vemra::app::checkAppointmentFileCommand();
-  }
-  if (request != vemra::app::CommandLineRequest::RunReminder) {
+  if (request != vemra::app::CommandLineRequest::RunReminder &&
+      request != vemra::app::CommandLineRequest::CheckFile) {
     return answer(request);
   }
   if (const auto problem = vemra::platform::readyTheProcess()) {
     return reportFailedStart(*problem);
+  }
+  if (request == vemra::app::CommandLineRequest::CheckFile) {
+    return vemra::app::checkAppointmentFileCommand();
   }
   try {
     runReminder(argc, argv);
