@@ -83,11 +83,9 @@ bool waitForNoticeAt60x20(ProgramOnTerminal& terminal) {
       [&] { return static_cast<bool>(showsTheNotice(terminal, kNoticeAt60x20)); });
 }
 
-bool waitForPagingPrompt(ProgramOnTerminal& terminal) {
-  return terminal.waitUntil([&] {
-    return terminal.textAt(24, 15, static_cast<int>(kPagingPrompt.size())) == kPagingPrompt &&
-           terminal.textAt(4, 52, 7) == "Time = ";
-  });
+::testing::AssertionResult waitForPagingPrompt(ProgramOnTerminal& terminal) {
+  return waitForScreen(terminal, "the paging prompt",
+                       {{24, 15, std::string(kPagingPrompt)}, {4, 52, "Time = "}});
 }
 
 // Ten records bring the paging prompt; three of them are listed, one of each kind.
@@ -106,8 +104,10 @@ class EndToEndWindowSize : public VemraScreenTest {
   struct Twins {
     std::unique_ptr<ProgramOnTerminal> view;
     std::unique_ptr<ProgramOnTerminal> whole;
-    bool reach(const std::function<bool(ProgramOnTerminal&)>& stage) const {
-      return stage(*view) && stage(*whole);
+    ::testing::AssertionResult reach(
+        const std::function<::testing::AssertionResult(ProgramOnTerminal&)>& stage) const {
+      ::testing::AssertionResult onView = stage(*view);
+      return onView ? stage(*whole) : onView;
     }
     void send(std::string_view keys) const {
       view->send(keys);
@@ -156,7 +156,9 @@ TEST_P(EndToEndWindowSize, ThePagesPromptAndMenuShowAsOn25RowsAndKeyOneLeaves) {
 
 TEST_P(EndToEndWindowSize, TheMissingDataScreenShowsAsOn25RowsAndEnterLeaves) {
   const Twins twins = launchTwins(options());  // no app.txt
-  ASSERT_TRUE(twins.reach(waitForMissingDataScreen)) << twins.view->screenDump();
+  ASSERT_TRUE(twins.reach([](ProgramOnTerminal& terminal) {
+    return waitForMissingDataScreen(terminal);
+  })) << twins.view->screenDump();
   EXPECT_TRUE(showsTheSameRows(*twins.view, *twins.whole));
   twins.view->send("\r");
   EXPECT_EQ(twins.view->waitForExit(), ProcessEnd::exited(0)) << twins.view->screenDump();
