@@ -75,9 +75,12 @@ TEST_P(EndToEndHarnessOnEachEmulator, AFailedWaitShowsWhatDiffersAndEndsOnceTheS
   EXPECT_LT(waited, kSettled + 3s) << "waited the whole time-out";
 }
 
-// A screen where nothing moves may still be on its way (a slow start): the wait takes its time.
+// A screen that stands still after a burst of drawing may still be on its way (a slow start):
+// the wait takes its time.
 TEST_P(EndToEndHarnessOnEachEmulator, AFailedWaitOnAStillScreenWaitsItsTime) {
-  auto terminal = start(shell(R"(printf 'starting'; sleep 30)"));
+  auto terminal = start(shell(R"sh(printf 'starting'; sleep 0.5
+      for row in 5 6 7 8 9 10 11 12; do printf '\033[%s;1Hline' "$row"; sleep 0.05; done
+      sleep 30)sh"));
   ASSERT_TRUE(waitForText(*terminal, 1, 1, "starting")) << terminal->screenDump();
   const auto start = steady_clock::now();
   const ::testing::AssertionResult result = waitForText(*terminal, 2, 1, "ready", kSettled + 1s);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 #include "tests/support/libfaketime.h"
@@ -97,25 +98,31 @@ std::string ProgramOnTerminal::waitForTexts(std::string_view what,
   const auto start = Clock::now();
   std::string watched = shownForAll(screen(), expected);
   std::string whole = screenDump();
+  // Since the watched cells took their present text: the first and the last change elsewhere.
+  // Changes a second apart or more are a program running on (a clock), not one still drawing.
   auto watchedSince = start;
-  bool changedElsewhere = false;
+  std::optional<Clock::time_point> firstChange;
+  Clock::time_point lastChange;
   bool settled = false;
   waitUntil(
       [&] {
         if (allStand(screen(), expected)) {
           return true;
         }
+        const auto now = Clock::now();
         std::string nowWatched = shownForAll(screen(), expected);
         std::string nowWhole = screenDump();
         if (nowWatched != watched) {
           watched = std::move(nowWatched);
-          watchedSince = Clock::now();
-          changedElsewhere = false;
+          watchedSince = now;
+          firstChange.reset();
         } else if (nowWhole != whole) {
-          changedElsewhere = true;
+          lastChange = now;
+          firstChange = firstChange.value_or(now);
         }
         whole = std::move(nowWhole);
-        settled = changedElsewhere && Clock::now() - watchedSince >= settledAfter;
+        settled =
+            firstChange && lastChange - *firstChange >= 1s && now - watchedSince >= settledAfter;
         return settled;
       },
       timeout);

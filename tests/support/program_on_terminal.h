@@ -96,7 +96,7 @@ class ProgramOnTerminal {
   // was waited for (`what`), how long and why the wait ended (the time was up, the program
   // ended, or the screen settled on something else), and each expected text beside what the
   // screen shows there. The wait ends early once the expected texts' cells have stayed as they
-  // are for `settled` while the screen changed elsewhere.
+  // are for `settled` while the screen changed elsewhere, over a second at least.
   std::string waitForTexts(std::string_view what, const std::vector<ExpectedText>& expected,
                            std::chrono::milliseconds timeout = kPatience,
                            std::chrono::milliseconds settled = kSettled);
