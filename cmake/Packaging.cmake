@@ -10,8 +10,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "appointment reminder for the terminal")
 # before it.
 set(CPACK_PACKAGE_DESCRIPTION
     "vemra reads the appointments in app.txt and shows, on one 80x25 colour\n\
-text screen, those that fall today, tomorrow, later this month and in later\n\
-months of the year, then waits in a menu with a running clock.")
+text screen, those that fall today, tomorrow, on other days of this month and\n\
+in later months of the year, then waits in a menu with a running clock.")
 # The maintainers as the repository's commits name them; docs/copyright and docs/changelog name
 # the same.
 set(CPACK_PACKAGE_CONTACT

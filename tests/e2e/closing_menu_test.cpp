@@ -306,7 +306,8 @@ TEST_P(EndToEndProgramNotFound, IsNamedOnStandardErrorAfterTheMissingDataScreen)
   if (!c.atMidnight) {
     terminal->send("2");
   }
-  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal, c.atMidnight ? kBroughtByTheClock : kSettled))
+      << terminal->screenDump();
   EXPECT_EQ(workspace.read(workspace.root() / "errors.txt"), "") << "nothing before the end";
   terminal->send("\r");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
@@ -356,7 +357,7 @@ TEST_P(EndToEndMissingDataScreenOnEachEmulator, EndsWithStatusZeroAfterEnterWhat
     })) << "cursor at "
         << terminal->cursor().row << "," << terminal->cursor().column;
     terminal->send(typed);
-    EXPECT_TRUE(terminal->waitForText(13, 25, std::string(kPressEnter) + echoed))
+    EXPECT_TRUE(waitForText(*terminal, 13, 25, std::string(kPressEnter) + echoed))
         << terminal->screenDump();
     ASSERT_TRUE(terminal->running());
     terminal->send("\r");
@@ -381,7 +382,7 @@ TEST_P(EndToEndMissingDataScreenOnEachEmulator,
   auto terminal = launchOnEmulator();  // no app.txt
   ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
   terminal->send("abc");
-  ASSERT_TRUE(terminal->waitForText(13, 51, "ABC")) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 13, 51, "ABC")) << terminal->screenDump();
   terminal->send("\x03");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
   EXPECT_EQ(terminal->textAt(13, 25, 36), std::string(kPressEnter) + "ABC*Break*")
@@ -488,7 +489,7 @@ TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsAFifo) {
   makeSpecialFile(workspace.currentDirectory() / "vemra", SpecialFile::Fifo);
   auto terminal = launch(kShortlyBeforeMidnight);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal, kBroughtByTheClock)) << terminal->screenDump();
   terminal->send("\r");
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
 }
@@ -497,7 +498,7 @@ TEST_F(EndToEndMidnight, ShowsTheMissingDataScreenWhenItsOwnFileIsNotThere) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto terminal = launch(kShortlyBeforeMidnight);
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  ASSERT_TRUE(waitForMissingDataScreen(*terminal)) << terminal->screenDump();
+  ASSERT_TRUE(waitForMissingDataScreen(*terminal, kBroughtByTheClock)) << terminal->screenDump();
   terminal->pumpFor(1500ms);  // no restart follows
   EXPECT_TRUE(terminal->running());
   EXPECT_EQ(terminal->textAt(11, 25, 27), kNoAppointments) << terminal->screenDump();

@@ -183,7 +183,7 @@ TEST_P(EndToEndDescriptions, TheLastCellNeverScrollsTheScreen) {
   }
 
   terminal->resize(23, 80);
-  ASSERT_TRUE(terminal->waitForText(1, 1, "vemra needs 80x24")) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 1, 1, "vemra needs 80x24")) << terminal->screenDump();
   terminal->resize(25, 80);
   ASSERT_TRUE(terminal->waitUntil([&] { return terminal->rowText(1).empty(); }))
       << terminal->screenDump();

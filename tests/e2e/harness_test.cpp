@@ -5,8 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "tests/e2e/screen_waits.h"
 #include "tests/support/program_on_pty.h"
 #include "tests/support/program_on_terminal.h"
 #include "tests/support/vterm_screen.h"
@@ -41,31 +43,72 @@ class EndToEndHarnessOnEachEmulator : public EndToEndHarness,
 
 TEST_P(EndToEndHarnessOnEachEmulator, ReadsTextPositionAndCursorThroughTheEmulator) {
   auto terminal = start(shell(R"(printf '\033[5;10Hhello \342\206\220\342\210\232'; sleep 30)"));
-  ASSERT_TRUE(terminal->waitForText(5, 10, "hello ←√")) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 5, 10, "hello ←√")) << terminal->screenDump();
   EXPECT_EQ(terminal->rowText(5), "         hello ←√");
   EXPECT_EQ(terminal->cell(5, 16).text, U"←");
   EXPECT_EQ(terminal->cell(5, 1).text, U" ");
   EXPECT_EQ(terminal->cursor(), (CursorPosition{5, 18}));
 }
 
+// A wait that fails says what it waited for and what stands in its place, and gives up once the
+// screen has settled on something else: here row 3 stays "Exit to sistem" while a clock ticks.
+TEST_P(EndToEndHarnessOnEachEmulator, AFailedWaitShowsWhatDiffersAndEndsOnceTheScreenSettles) {
+  auto terminal = start(shell(R"sh(printf '\033[3;5HExit to sistem'; tick=0
+      while :; do tick=$((tick + 1)); printf '\033[1;1H%s' "$tick"; sleep 0.2; done)sh"));
+  const auto start = steady_clock::now();
+  const ::testing::AssertionResult result =
+      waitForScreen(*terminal, "the menu", {{3, 5, "Exit to system"}, {3, 1, "    "}}, kPatience);
+  const auto waited = steady_clock::now() - start;
+  ASSERT_FALSE(result);
+  const std::string message = result.message();
+  EXPECT_TRUE(message.starts_with("waited ")) << message;
+  EXPECT_NE(message.find(" s for the menu: the screen settled on something else\n"),
+            std::string::npos)
+      << message;
+  EXPECT_NE(message.find("row 3, from column 5: expected \"Exit to system\"\n"
+                         "                         shows \"Exit to sistem\"\n"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(message.find("from column 1"), std::string::npos) << "a text that stands is listed\n"
+                                                              << message;
+  EXPECT_GE(waited, kSettled);
+  EXPECT_LT(waited, kSettled + 3s) << "waited the whole time-out";
+}
+
+// A screen that stands still after a burst of drawing may still be on its way (a slow start):
+// the wait takes its time.
+TEST_P(EndToEndHarnessOnEachEmulator, AFailedWaitOnAStillScreenWaitsItsTime) {
+  auto terminal = start(shell(R"sh(printf 'starting'; sleep 0.5
+      for row in 5 6 7 8 9 10 11 12; do printf '\033[%s;1Hline' "$row"; sleep 0.05; done
+      sleep 30)sh"));
+  ASSERT_TRUE(waitForText(*terminal, 1, 1, "starting")) << terminal->screenDump();
+  const auto start = steady_clock::now();
+  const ::testing::AssertionResult result = waitForText(*terminal, 2, 1, "ready", kSettled + 1s);
+  ASSERT_FALSE(result);
+  EXPECT_GE(steady_clock::now() - start, kSettled + 1s);
+  EXPECT_NE(std::string(result.message()).find("for \"ready\": the time was up\n"),
+            std::string::npos)
+      << result.message();
+}
+
 TEST_F(EndToEndHarness, KeepsEveryByteTheProgramWrote) {
   ProgramOnPty terminal(shell(R"(printf '\033[5;10Hhello'; sleep 30)"));
-  ASSERT_TRUE(terminal.waitForText(5, 10, "hello")) << terminal.screenDump();
+  ASSERT_TRUE(waitForText(terminal, 5, 10, "hello")) << terminal.screenDump();
   EXPECT_TRUE(terminal.rawOutput().find("\033[5;10Hhello") != std::string::npos);
 }
 
 TEST_P(EndToEndHarnessOnEachEmulator, ShowsTheLineDrawingSetAsItsGlyphs) {
   // G0 chosen by ESC ( 0, and G1 chosen by ESC ) 0 and shifted in by SO.
   auto terminal = start(shell(R"(printf 'a\033(0lqkx\033(Bq\033)0\016jm\017q'; sleep 30)"));
-  ASSERT_TRUE(terminal->waitForText(1, 1, "a┌─┐│q┘└q")) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 1, 1, "a┌─┐│q┘└q")) << terminal->screenDump();
 }
 
 TEST_P(EndToEndHarnessOnEachEmulator, AResizeReachesTheProgramAndTheScreen) {
   auto terminal = start(shell(
       R"sh(trap 'printf "\033[H%s" "$(stty size)"' WINCH; printf ready; while :; do sleep 0.05; done)sh"));
-  ASSERT_TRUE(terminal->waitForText(1, 1, "ready")) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 1, 1, "ready")) << terminal->screenDump();
   terminal->resize(30, 100);
-  EXPECT_TRUE(terminal->waitForText(1, 1, "30 100")) << terminal->screenDump();
+  EXPECT_TRUE(waitForText(*terminal, 1, 1, "30 100")) << terminal->screenDump();
   EXPECT_EQ(terminal->rows(), 30);
   EXPECT_EQ(terminal->columns(), 100);
   EXPECT_EQ(terminal->cell(30, 100).text, U" ");
@@ -99,7 +142,7 @@ TEST_P(EndToEndHarnessOnEachEmulator, MapsTerminalColoursToPcColourNumbers) {
   }
   script += "\\033[0m'; sleep 30";
   auto terminal = start(shell(script));
-  ASSERT_TRUE(terminal->waitForText(1, 1, std::string(std::size(cases), 'X')))
+  ASSERT_TRUE(waitForText(*terminal, 1, 1, std::string(std::size(cases), 'X')))
       << terminal->screenDump();
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const ScreenCell cell = terminal->cell(1, static_cast<int>(i) + 1);
@@ -113,7 +156,7 @@ TEST_P(EndToEndHarnessOnEachEmulator, MapsTerminalColoursToPcColourNumbers) {
 
 TEST_F(EndToEndHarness, TracksCursorVisibilityAndAlternateScreenFromTput) {
   ProgramOnPty terminal(shell("tput smcup; tput civis; printf ready; sleep 30"));
-  ASSERT_TRUE(terminal.waitForText(1, 1, "ready")) << terminal.screenDump();
+  ASSERT_TRUE(waitForText(terminal, 1, 1, "ready")) << terminal.screenDump();
   EXPECT_TRUE(terminal.altScreen());
   EXPECT_FALSE(terminal.cursorVisible());
   terminal.send("x");  // nothing reads it; the terminal echoes it
@@ -124,7 +167,7 @@ TEST_F(EndToEndHarness, TracksCursorVisibilityAndAlternateScreenFromTput) {
 TEST_P(EndToEndHarnessOnEachEmulator, KeysTypedReachTheProgram) {
   auto terminal = start(shell(R"(read line; printf '\033[3;1Hgot <%s>' "$line"; sleep 30)"));
   terminal->send("abc\r");
-  EXPECT_TRUE(terminal->waitForText(3, 1, "got <abc>")) << terminal->screenDump();
+  EXPECT_TRUE(waitForText(*terminal, 3, 1, "got <abc>")) << terminal->screenDump();
 }
 
 TEST_P(EndToEndHarnessOnEachEmulator, ReportsExitStatusAndSignal) {
@@ -132,7 +175,7 @@ TEST_P(EndToEndHarnessOnEachEmulator, ReportsExitStatusAndSignal) {
   EXPECT_EQ(exits->waitForExit(), ProcessEnd::exited(3));
 
   auto sleeps = start(shell("printf up; sleep 30"));
-  ASSERT_TRUE(sleeps->waitForText(1, 1, "up"));
+  ASSERT_TRUE(waitForText(*sleeps, 1, 1, "up"));
   EXPECT_TRUE(sleeps->running());
   sleeps->signal(SIGTERM);
   EXPECT_EQ(sleeps->waitForExit(), ProcessEnd::signalled(SIGTERM));
@@ -150,7 +193,7 @@ TEST_F(EndToEndHarness, HangingUpEndsAProgramThatReadsTheTerminal) {
   // A read that fails on the hung-up terminal must not end the shell before the hang-up's SIGHUP
   // reaches it, so the shell sleeps on after such a read.
   ProgramOnPty terminal(shell("printf waiting; read line; sleep 30"));
-  ASSERT_TRUE(terminal.waitForText(1, 1, "waiting"));
+  ASSERT_TRUE(waitForText(terminal, 1, 1, "waiting"));
   terminal.hangUp();
   EXPECT_EQ(terminal.waitForExit(), ProcessEnd::signalled(SIGHUP));
 }

@@ -227,7 +227,7 @@ TEST_F(EndToEndPlatform, EndsAtThePagingPromptWhenTheTerminalHangsUp) {
   std::vector<std::string> lines(12, "04-01-90,Not listed");
   workspace.writeAppointments(lines);
   auto terminal = launch();
-  ASSERT_TRUE(terminal->waitForText(24, 15, kPagingPrompt)) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 24, 15, kPagingPrompt)) << terminal->screenDump();
   terminal->hangUp();
   EXPECT_TRUE(terminal->waitForExit().has_value()) << "still running after the hang-up";
 }

@@ -99,9 +99,9 @@ TEST_P(EndToEndRecordPass, EmptyFileCountsZeroAndListsNothing) {
 TEST_P(EndToEndRecordPass, TenUnlistedRecordsBringThePromptWithARunningClock) {
   workspace.writeAppointments(unlistedRecords(10));
   auto terminal = launchOnEmulator();
-  ASSERT_TRUE(terminal->waitForText(24, 15, kPagingPrompt)) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 24, 15, kPagingPrompt)) << terminal->screenDump();
   EXPECT_TRUE(showsInColour(*terminal, 24, 15, kPagingPrompt, kGreen));
-  ASSERT_TRUE(terminal->waitForText(4, 52, "Time = ")) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 4, 52, "Time = ")) << terminal->screenDump();
   EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  10 ", kGreen));
   EXPECT_TRUE(showsInColour(*terminal, 4, 52, "Time = ", kLightCyan));
   const std::string firstTime = terminal->textAt(4, 59, 8);
@@ -132,7 +132,7 @@ TEST_P(EndToEndRecordPass, ContinuationPageHasItsHeadingAndListsFromColumnFive) 
       joined(unlistedRecords(10), {"05-15-90,Dentist", "05-16-90,Call the bank", "05-20-90,Meet"}),
       unlistedRecords(7)));
   auto terminal = launchOnEmulator();
-  ASSERT_TRUE(terminal->waitForText(24, 15, kPagingPrompt)) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 24, 15, kPagingPrompt)) << terminal->screenDump();
   terminal->send("\r");
 
   // The second prompt stands on the continuation page, over its heading.
@@ -166,7 +166,7 @@ TEST_P(EndToEndRecordPass, SpaceBarGoesOnWithoutANewPageAndCountsEveryRecord) {
   workspace.writeAppointments(
       joined(joined(unlistedRecords(10), {"05-20-90,Meeting"}), unlistedRecords(14)));
   auto terminal = launchOnEmulator();
-  ASSERT_TRUE(terminal->waitForText(24, 15, kPagingPrompt)) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 24, 15, kPagingPrompt)) << terminal->screenDump();
   terminal->send(" ");
   ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
 

@@ -517,8 +517,8 @@ TEST_P(EndToEndTerminalOnEachEmulator, AnEmptyNoColorKeepsTheColours) {
 // Long enough for the start-up tones and the record pass: the menu is waiting for a key by then.
 constexpr auto kMenuReached = 2500ms;
 
-bool noticeStands(ProgramOnTerminal& terminal) {
-  return terminal.waitForText(1, 1, "vemra needs 80x24");
+::testing::AssertionResult noticeStands(ProgramOnTerminal& terminal) {
+  return waitForText(terminal, 1, 1, "vemra needs 80x24");
 }
 
 // The keys act on a screen the user could not see: none of them is kept for it.

@@ -83,19 +83,24 @@ bool showsAgain(const ProgramOnTerminal& terminal, const std::vector<ScreenCell>
   return at == cells.size();
 }
 
-bool waitForMenu(ProgramOnTerminal& terminal) {
-  // Row 4 is the last the menu's turn draws.
-  return terminal.waitUntil([&] {
-    return terminal.textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
-           terminal.textAt(4, 9, 11) == "  Today is " && terminal.textAt(4, 52, 7) == "Time = ";
-  });
+::testing::AssertionResult waitForMenu(ProgramOnTerminal& terminal) {
+  return waitForMenuSettled(terminal, kSettled);
 }
 
-bool waitForMissingDataScreen(ProgramOnTerminal& terminal) {
-  return terminal.waitUntil([&] {
-    return terminal.textAt(11, 25, 27) == kNoAppointments &&
-           terminal.textAt(13, 25, 26) == kPressEnter;
-  });
+::testing::AssertionResult waitForMenuSettled(ProgramOnTerminal& terminal,
+                                              std::chrono::milliseconds settled) {
+  // Row 4 is the last the menu's turn draws.
+  return waitForScreen(
+      terminal, "the closing menu",
+      {{22, 11, std::string(kMenuText)}, {4, 9, "  Today is "}, {4, 52, "Time = "}}, kPatience,
+      settled);
+}
+
+::testing::AssertionResult waitForMissingDataScreen(ProgramOnTerminal& terminal,
+                                                    std::chrono::milliseconds settled) {
+  return waitForScreen(terminal, "the screen of no appointments",
+                       {{11, 25, std::string(kNoAppointments)}, {13, 25, std::string(kPressEnter)}},
+                       kPatience, settled);
 }
 
 ::testing::AssertionResult showsInColour(const ProgramOnTerminal& terminal, int row, int column,

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/screen_waits.h"
 #include "tests/support/program_on_pty.h"
 #include "tests/support/workspace.h"
 
@@ -71,8 +72,13 @@ inline const ProgramOnPty* onLibvterm(const ProgramOnTerminal& terminal) {
 std::string emulatorParamName(const ::testing::TestParamInfo<Emulator>& info);
 
 // Waits until a whole turn of the closing menu is on the screen.
-bool waitForMenu(ProgramOnTerminal& terminal);
-bool waitForMissingDataScreen(ProgramOnTerminal& terminal);
+::testing::AssertionResult waitForMenu(ProgramOnTerminal& terminal);
+// The same, stopping early only once the screen has stood for `settled` (a long pass of lines
+// alike looks like a screen that stands still).
+::testing::AssertionResult waitForMenuSettled(ProgramOnTerminal& terminal,
+                                              std::chrono::milliseconds settled);
+::testing::AssertionResult waitForMissingDataScreen(ProgramOnTerminal& terminal,
+                                                    std::chrono::milliseconds settled = kSettled);
 
 // Whether `utf8` stands from row, column on, every cell on a black background, and every
 // non-blank cell in `foreground` with the blink state given.

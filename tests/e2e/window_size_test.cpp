@@ -78,11 +78,9 @@ bool waitForNoticeAt60x20(ProgramOnTerminal& terminal) {
       [&] { return static_cast<bool>(showsTheNotice(terminal, kNoticeAt60x20)); });
 }
 
-bool waitForPagingPrompt(ProgramOnTerminal& terminal) {
-  return terminal.waitUntil([&] {
-    return terminal.textAt(24, 15, static_cast<int>(kPagingPrompt.size())) == kPagingPrompt &&
-           terminal.textAt(4, 52, 7) == "Time = ";
-  });
+::testing::AssertionResult waitForPagingPrompt(ProgramOnTerminal& terminal) {
+  return waitForScreen(terminal, "the paging prompt",
+                       {{24, 15, std::string(kPagingPrompt)}, {4, 52, "Time = "}});
 }
 
 // Ten records bring the paging prompt; three of them are listed, one of each kind.
@@ -99,7 +97,7 @@ using EndToEndRepaint = VemraTest;
 
 // Once the menu is back, the key 1 typed at the notice has not ended the program, and key 1 does.
 void expectTheMenuToHaveDroppedTheKey(ProgramOnTerminal& terminal) {
-  ASSERT_TRUE(waitForMenu(terminal)) << terminal.screenDump();
+  ASSERT_TRUE(waitForMenuSettled(terminal, kBroughtByTheClock)) << terminal.screenDump();
   terminal.pumpFor(500ms);
   EXPECT_TRUE(terminal.running()) << "the key typed at the notice was kept";
   terminal.send("1");
@@ -112,8 +110,10 @@ class EndToEndWindowSize : public VemraScreenTest {
   struct Twins {
     std::unique_ptr<ProgramOnTerminal> view;
     std::unique_ptr<ProgramOnTerminal> whole;
-    bool reach(const std::function<bool(ProgramOnTerminal&)>& stage) const {
-      return stage(*view) && stage(*whole);
+    ::testing::AssertionResult reach(
+        const std::function<::testing::AssertionResult(ProgramOnTerminal&)>& stage) const {
+      ::testing::AssertionResult onView = stage(*view);
+      return onView ? stage(*whole) : onView;
     }
     void send(std::string_view keys) const {
       view->send(keys);
@@ -162,7 +162,9 @@ TEST_P(EndToEndWindowSize, ThePagesPromptAndMenuShowAsOn25RowsAndKeyOneLeaves) {
 
 TEST_P(EndToEndWindowSize, TheMissingDataScreenShowsAsOn25RowsAndEnterLeaves) {
   const Twins twins = launchTwins(options());  // no app.txt
-  ASSERT_TRUE(twins.reach(waitForMissingDataScreen)) << twins.view->screenDump();
+  ASSERT_TRUE(twins.reach([](ProgramOnTerminal& terminal) {
+    return waitForMissingDataScreen(terminal);
+  })) << twins.view->screenDump();
   EXPECT_TRUE(showsTheSameRows(*twins.view, *twins.whole));
   twins.view->send("\r");
   EXPECT_EQ(twins.view->waitForExit(), ProcessEnd::exited(0)) << twins.view->screenDump();
@@ -399,7 +401,7 @@ TEST_F(EndToEndRepaint, EachWindowChangeRepaintsWhatAnotherProgramWroteOver) {
 
   constexpr std::string_view kBroadcast = "Broadcast message from root";
   terminal->writeAsAnotherProgram("\x1b[9;20H\x1b[41m" + std::string(kBroadcast) + "\x1b[m");
-  ASSERT_TRUE(terminal->waitForText(9, 20, kBroadcast)) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 9, 20, kBroadcast));
   terminal->signal(SIGWINCH);
   EXPECT_TRUE(terminal->waitUntil([&] { return showsAgain(*terminal, menu); }))
       << terminal->screenDump();
@@ -407,7 +409,7 @@ TEST_F(EndToEndRepaint, EachWindowChangeRepaintsWhatAnotherProgramWroteOver) {
   terminal->resize(20, 60);
   ASSERT_TRUE(waitForNoticeAt60x20(*terminal));
   terminal->writeAsAnotherProgram("\x1b[1;30H" + std::string(kBroadcast));
-  ASSERT_TRUE(terminal->waitForText(1, 30, kBroadcast)) << terminal->screenDump();
+  ASSERT_TRUE(waitForText(*terminal, 1, 30, kBroadcast));
   terminal->signal(SIGWINCH);
   EXPECT_TRUE(waitForNoticeAt60x20(*terminal));
   terminal->send("\x03");

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `cmake --install` of a build folder puts the program, the compressed manual page, the README, the
 # example appointment file, the copyright file, the compressed changelog and the example companion
-# where a Debian system looks for them, and the installed program runs.
+# where a Debian system looks for them, and the installed program runs. The manual page, the
+# README and the companion's comments name the folder of this install's documents, not the
+# package's /usr/share/doc/vemra.
 # Usage: install_tree_test.sh build-folder expected-version
 set -uo pipefail
 build=$1
@@ -38,6 +40,16 @@ answer=$("$prefix/bin/vemra" --version 2>&1)
 [[ $answer == "vemra $version" ]] || fail "installed vemra --version says: $answer"
 zcat "$prefix/share/man/man1/vemra.1.gz" 2>/dev/null | grep -q "^\.TH VEMRA 1 .*vemra $version" ||
   fail "the manual page does not carry version $version"
+
+# The prefix given to cmake --install, not the one configured, is where the documents are.
+documents=$prefix/share/doc/vemra
+for file in share/man/man1/vemra.1.gz share/doc/vemra/README.md share/doc/vemra/examples/ml; do
+  text=$(zcat -f "$prefix/$file" 2>/dev/null)
+  [[ $text == *"$documents/examples/ml"* ]] || fail "$file does not name $documents/examples/ml"
+  if [[ $text == *"/usr/share/doc/vemra"* ]]; then
+    fail "$file names /usr/share/doc/vemra: $(grep -m 1 /usr/share/doc/vemra <<<"$text")"
+  fi
+done
 
 [[ $failures -eq 0 ]] && echo "install tree: every file in place"
 exit $((failures != 0))

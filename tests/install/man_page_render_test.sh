@@ -17,21 +17,29 @@ rendered=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -rLL=80n -P-cbou "$page" 2>&1) || {
 }
 items=$(grep -c '^\.TP' "$page")
 
-# Under a section the text stands at column 8 (indent 7) and an item's text at column 15
-# (indent 14). An item's first line is at indent 7, right after a blank line or a heading, and
-# is followed by its text at indent 14 (a wide tag) or holds that text from column 15 on (a
-# narrow one). A tag is a term, not a sentence: one wider than half of the 73 columns of text
-# is an item whose text was run into its tag.
-report=$(awk -v items="$items" '
+# A section's text stands at the formatter's base inset (7 columns up to groff 1.23, 5 from
+# groff 1.24 on), read here from the line under NAME, and an item's text 7 columns further in
+# (the default .TP indent of either). An item's first line is at the base inset, right after a
+# blank line or a heading, and is followed by its text at the item indent (a wide tag) or holds
+# that text from there on (a narrow one). A tag is a term, not a sentence: one wider than half
+# of the columns of text is an item whose text was run into its tag.
+base=$(awk 'previous == "NAME" { match($0, /^ */); print RLENGTH; exit } { previous = $0 }' \
+  <<<"$rendered")
+[[ $base =~ ^[1-9][0-9]*$ ]] || { echo "FAIL: no text under NAME in the rendered page"; exit 1; }
+report=$(awk -v items="$items" -v base="$base" '
+  function blanks(count,   text) { text = ""; while (count-- > 0) text = text " "; return text }
   { line[NR] = $0 }
   END {
     found = 0; bad = 0
+    at_base = "^" blanks(base) "[^ ]"
+    at_item = "^" blanks(base + 7) "[^ ]"
+    widest = int((80 - base) / 2)
     for (n = 1; n <= NR; n++) {
-      if (line[n] !~ /^       [^ ]/) continue
+      if (line[n] !~ at_base) continue
       if (n > 1 && line[n - 1] != "" && line[n - 1] !~ /^(   )?[^ ]/) continue
-      text = substr(line[n], 8)
+      text = substr(line[n], base + 1)
       next_line = (n < NR) ? line[n + 1] : ""
-      next_is_item_text = (next_line ~ /^              [^ ]/)
+      next_is_item_text = (next_line ~ at_item)
       narrow = match(text, /^[^ ]+( [^ ]+)* +/) && RLENGTH == 7 && substr(text, 8, 1) != " "
       if (narrow && (next_line == "" || next_is_item_text)) {
         tag = substr(text, 1, 7); sub(/ +$/, "", tag)
@@ -41,7 +49,7 @@ report=$(awk -v items="$items" '
         continue
       }
       found++
-      if (length(tag) > 36) {
+      if (length(tag) > widest) {
         bad++
         printf "FAIL: the item text runs into its tag:\n%s\n%s\n", line[n], next_line
       }

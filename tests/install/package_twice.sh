@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package twice with scripts/package, from two copies of the sources in folders
-# of different names and depths, under different umasks, time zones and locales, and leaves the
+# of different names and depths, into build folders of different names (the default one, and one
+# outside the sources), under different umasks, time zones and locales, and leaves the
 # two packages as one.deb and two.deb in the output folder for the tests that compare and check
 # them. Both builds take the commit's time as SOURCE_DATE_EPOCH, as scripts/package does.
 # Usage: package_twice.sh source-folder output-folder
@@ -26,19 +27,21 @@ copySources() {
     done | tar -C "$source" --null -T - -cf - | tar -C "$1" -xf -
 }
 
+# build NAME SOURCES BUILD-FOLDER UMASK TZ LOCALE; an empty BUILD-FOLDER is scripts/package's own.
 build() {
-  local name=$1 folder=$2 mask=$3 zone=$4 locale=$5
+  local name=$1 folder=$2 packageFolder=$3 mask=$4 zone=$5 locale=$6
   copySources "$folder" || { echo "FAIL: copying the sources to $folder"; return 1; }
   if ! (umask "$mask" && cd / && TZ=$zone LC_ALL=$locale SOURCE_DATE_EPOCH=$epoch \
-    VEMRA_JOBS=${VEMRA_JOBS:-4} bash "$folder/scripts/package" >"$out/$name.log" 2>&1); then
+    VEMRA_JOBS=${VEMRA_JOBS:-4} bash "$folder/scripts/package" ${packageFolder:+"$packageFolder"} \
+    >"$out/$name.log" 2>&1); then
     cat "$out/$name.log"
     echo "FAIL: scripts/package in $folder"
     return 1
   fi
-  cp "$folder"/build/package/vemra_*.deb "$out/$name.deb"
+  cp "${packageFolder:-$folder/build/package}"/vemra_*.deb "$out/$name.deb"
 }
 
-build one "$out/one/vemra" 022 UTC C.UTF-8 &&
-  build two "$out/second-copy/of/the/sources" 077 "$zone" C ||
+build one "$out/one/vemra" "" 022 UTC C.UTF-8 &&
+  build two "$out/second-copy/of/the/sources" "$out/elsewhere/package2" 077 "$zone" C ||
   exit 1
 echo "package built twice: $out/one.deb $out/two.deb"

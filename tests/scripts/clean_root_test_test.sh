@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # scripts/clean-root-test where it cannot make a root: without root, without mmdebstrap, and with
 # arguments it does not know. It says what is missing and fails, and never runs a step on the
-# machine itself. Stand-ins for id, apt-get, mmdebstrap and chroot record what is called.
+# machine itself. Where it makes a root, Debian testing's is made without the Release files' date
+# check, which a snapshot mirror would fail. Stand-ins for id, apt-get, mmdebstrap and chroot
+# record what is called.
 # Usage: clean_root_test_test.sh path/to/clean-root-test
 set -uo pipefail
 script=$1
@@ -65,6 +67,34 @@ for arguments in "" "sid" "bookworm lint" "bookworm demo tests" "--install" \
   run "arguments: $arguments" 0 true yes $arguments
   [[ $status -eq 2 ]] || fail "status $status: $(cat "$work/err")"
   [[ ! -s $work/calls ]] || fail "called: $(cat "$work/calls")"
+done
+
+# Where a root is made: a copy of the script, whose checkout and build folder are then $work, and
+# a cache of roots there too. The stand-in mmdebstrap fails, which ends the run after its call.
+mkdir -p "$work/copy/scripts"
+cp "$script" "$work/copy/scripts/clean-root-test"
+haveTools mkdir mktemp cp rm find flock tail grep readlink findmnt sleep umount nproc
+for release in bookworm trixie forky; do
+  case_name="the root of $release"
+  echo 0 >"$work/uid"
+  : >"$work/calls"
+  rm -f "$stubs/mmdebstrap"
+  ln -s mmdebstrap.off "$stubs/mmdebstrap"
+  PATH=$stubs VEMRA_ROOT_CACHE=$work/cache "$BASH" "$work/copy/scripts/clean-root-test" \
+    "$release" >"$work/out" 2>"$work/err"
+  status=$?
+  [[ $status -ne 0 ]] || fail "status 0 with mmdebstrap failing"
+  made=$(grep '^mmdebstrap ' "$work/calls")
+  [[ $made == *" $release "* ]] || fail "no root of $release made: $(cat "$work/calls" "$work/err")"
+  # Testing's Release files expire within days, and the mirror may be a snapshot past that date.
+  validUntil='--aptopt=Acquire::Check-Valid-Until "false"'
+  if [[ $release == forky && $made != *"$validUntil"* ]]; then
+    fail "forky's root made with the Release files' dates checked: $made"
+  elif [[ $release != forky && $made == *"$validUntil"* ]]; then
+    fail "$release's root made without the Release files' dates checked: $made"
+  fi
+  grep -q "mmdebstrap failed" "$work/out" || fail "the failure not said: $(cat "$work/out")"
+  rm -rf "$work/cache"
 done
 
 finish clean-root-test

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,16 @@ using namespace std::chrono_literals;
 
 // Long enough for a loaded two-core machine; a passing wait returns as soon as it holds.
 inline constexpr std::chrono::milliseconds kPatience = 10s;
+// How long the cells a wait looks at stay as they are, while the program goes on writing
+// elsewhere (the clock of the title row ticks every second), before the wait gives up on them.
+inline constexpr std::chrono::milliseconds kSettled = 3s;
+
+// Text that a wait expects on the screen from a row and column on (counted from 1).
+struct ExpectedText {
+  int row = 1;
+  int column = 1;
+  std::string utf8;
+};
 
 struct LaunchOptions {
   std::filesystem::path program;
@@ -81,9 +92,14 @@ class ProgramOnTerminal {
   // The screen as the emulator showed it when output was last read.
   virtual const ScreenReadout& screen() const = 0;
 
-  // Waits until `utf8` stands on the screen from row, column on.
-  bool waitForText(int row, int column, std::string_view utf8,
-                   std::chrono::milliseconds timeout = kPatience);
+  // Waits until every expected text stands on the screen. Empty when they do; otherwise what
+  // was waited for (`what`), how long and why the wait ended (the time was up, the program
+  // ended, or the screen settled on something else), and each expected text beside what the
+  // screen shows there. The wait ends early once the expected texts' cells have stayed as they
+  // are for `settled` while the screen changed elsewhere, over a second at least.
+  std::string waitForTexts(std::string_view what, const std::vector<ExpectedText>& expected,
+                           std::chrono::milliseconds timeout = kPatience,
+                           std::chrono::milliseconds settled = kSettled);
 
   int rows() const { return screen().rows(); }
   int columns() const { return screen().columns(); }
@@ -106,5 +122,9 @@ class ProgramOnTerminal {
 enum class Emulator { Libvterm, Tmux };
 std::unique_ptr<ProgramOnTerminal> startOn(Emulator emulator, const LaunchOptions& options);
 std::string emulatorName(Emulator emulator);
+// The emulator by name where googletest shows a test's parameter.
+inline void PrintTo(Emulator emulator, std::ostream* out) {
+  *out << emulatorName(emulator);
+}
 
 }  // namespace vemra::test_support
