@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -50,6 +51,21 @@ void copyGlyphs(platform::Cell* cells, std::string_view glyphs, std::uint8_t att
   }
 }
 
+// A cell stored as one two-byte value: the compiler then spreads it over a vector register, where
+// a cell stored as two bytes is built in memory first and every store waits for it.
+void fillCells(platform::Cell* cells, int count, platform::Cell cell) {
+  static_assert(sizeof cell == sizeof(std::uint16_t));
+  std::uint16_t value = 0;
+  std::memcpy(&value, &cell, sizeof value);
+  for (int at = 0; at < count; ++at) {
+    std::memcpy(static_cast<void*>(cells + at), &value, sizeof value);
+  }
+}
+
+bool belowSpace(char c) {
+  return static_cast<std::uint8_t>(c) < 32;
+}
+
 std::uint8_t attributeOf(const ColourState& colours) {
   const int foreground = colours.foreground % 16;
   const int background = colours.background % 8;
@@ -71,8 +87,11 @@ void requireInRange(std::optional<int> value, int lowest, int highest) {
 
 // Row 25 is stored last and never moves.
 std::size_t Screen::storedIndex(int row) const {
-  const int index = row == kBottomRow ? kBottomRow - 1 : (firstRow_ + row - 1) % kLastScrollingRow;
-  return static_cast<std::size_t>(index);
+  if (row == kBottomRow) {
+    return kBottomRow - 1;
+  }
+  const int index = firstRow_ + row - 1;
+  return static_cast<std::size_t>(index < kLastScrollingRow ? index : index - kLastScrollingRow);
 }
 
 const platform::CellRow& Screen::row(int row) const {
@@ -127,12 +146,20 @@ void Screen::placeCursor(int row, int column) {
   column_ = column;
 }
 
-// A text that does not fit the rest of the row starts on the next one.
+// A text that does not fit the rest of the row starts on the next one. Most texts are glyphs that
+// fit the rest of the row: they go into it in one piece, which a listing's pass shows.
 void Screen::printItem(std::string_view text, PrintSeparator separator) {
-  if (!text.empty() && column_ != 1 && std::ssize(text) > kPendingWrapColumn - column_) {
+  const auto size = static_cast<int>(text.size());
+  if (size != 0 && column_ != 1 && size > kPendingWrapColumn - column_) {
     lineEnd();
   }
-  writeText(text);
+  // Some codes below 32 show as glyphs too; a text with one takes the longer way.
+  if (size <= kPendingWrapColumn - column_ && std::ranges::none_of(text, belowSpace)) {
+    copyGlyphs(cellsToWrite(size), text, attribute_);
+    column_ += size;
+  } else {
+    writeText(text);
+  }
   switch (separator) {
     case PrintSeparator::Stay:
       break;
@@ -197,7 +224,7 @@ void Screen::writeBlanks(int count) {
       lineEnd();
     }
     const int fit = std::min(count, kPendingWrapColumn - column_);
-    std::fill_n(cellsToWrite(fit), fit, platform::Cell{' ', attribute_});
+    fillCells(cellsToWrite(fit), fit, {' ', attribute_});
     column_ += fit;
     count -= fit;
   }
@@ -297,7 +324,7 @@ void Screen::advanceToNextZone() {
 
 void Screen::blankRows(int firstRow, int lastRow) {
   for (int row = firstRow; row <= lastRow; ++row) {
-    rows_[storedIndex(row)].fill({' ', attribute_});
+    fillCells(rows_[storedIndex(row)].data(), platform::kScreenColumns, {' ', attribute_});
   }
   damageRows(firstRow, lastRow);
 }
