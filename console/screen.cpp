@@ -319,7 +319,9 @@ void Screen::advanceToNextZone() {
     lineEnd();
     return;
   }
-  writeBlanks(columnsToZone);
+  // The zone's blanks always fit the row.
+  fillCells(cellsToWrite(columnsToZone), columnsToZone, {' ', attribute_});
+  column_ += columnsToZone;
 }
 
 void Screen::blankRows(int firstRow, int lastRow) {
