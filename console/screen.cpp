@@ -51,8 +51,8 @@ void copyGlyphs(platform::Cell* cells, std::string_view glyphs, std::uint8_t att
   }
 }
 
-// A cell stored as one two-byte value: the compiler then spreads it over a vector register, where
-// a cell stored as two bytes is built in memory first and every store waits for it.
+// The cell is copied as one two-byte value, which the compiler spreads across a vector register;
+// copied as a pair of bytes, it is built in memory first and the stores wait for that.
 void fillCells(platform::Cell* cells, int count, platform::Cell cell) {
   static_assert(sizeof cell == sizeof(std::uint16_t));
   std::uint16_t value = 0;
@@ -147,7 +147,7 @@ void Screen::placeCursor(int row, int column) {
 }
 
 // A text that does not fit the rest of the row starts on the next one. Most texts are glyphs that
-// fit the rest of the row: they go into it in one piece, which a listing's pass shows.
+// fit the rest of the row: they go into it in one piece, which a long listing's pass needs.
 void Screen::printItem(std::string_view text, PrintSeparator separator) {
   const auto size = static_cast<int>(text.size());
   if (size != 0 && column_ != 1 && size > kPendingWrapColumn - column_) {
