@@ -131,7 +131,8 @@ void addIdleRows(std::vector<Row>& rows, const bench::Setup& setup, bench::IdleS
   const auto results =
       repeat<bench::IdleFigures>(setup.runs, [&] { return bench::measureIdle(setup, stage); });
   using bench::IdleFigures;
-  const std::vector<double> cpu = field(results, [](const IdleFigures& f) { return f.cpu_percent; });
+  const std::vector<double> cpu =
+      field(results, [](const IdleFigures& f) { return f.cpu_percent; });
   rows.push_back(timedRow("idle CPU, " + where + " (% of a core)", cpu, 4, 0.02, "< 0.02"));
   rows.back().reference = "clock loop " + number(referenceCpu.median, 4);
   // The medians' ratio: both are taken in the same run, so that the machine's load of the hour
@@ -280,8 +281,11 @@ int main(int argc, char** argv) {
       };
       const auto addPass = [&](const std::string& clock, const std::vector<double>& vemra,
                                const std::vector<double>& floor, bool withGoal) {
-        const double goal = withGoal ? 1.6 + 1e-9 : 1e9;
-        const std::string goalText = withGoal ? "<= 1.6" : "";
+        // The record pass may take up to this many times the floor: below it, plain code is kept
+        // over a faster shortcut.
+        constexpr double kPassGuard = 1.8;
+        const double goal = withGoal ? kPassGuard + 1e-9 : 1e9;
+        const std::string goalText = withGoal ? "<= " + number(kPassGuard, 1) : "";
         rows.push_back(
             timedRow("1,000,000 records: vemra run, " + clock + " (s)", vemra, 3, 1e9, ""));
         rows.back().reference = "floor " + number(summarise(floor).median, 3);

@@ -13,10 +13,6 @@ namespace {
 constexpr int kSignificantDigits = 7;
 constexpr int kFixedExponentLimit = 7;
 constexpr int kFixedIntegerDigitsLimit = 7;
-// Whole numbers up to here have at most seven digits and are exact in a float: their text is
-// their digits. Counts and page numbers are such numbers, and the paging prompt prints one each
-// second.
-constexpr float kLargestPlainWhole = 9'999'999.0F;
 
 // A non-negative whole number as decimal digits, least significant first.
 class DecimalDigits {
@@ -156,14 +152,6 @@ std::string signPosition(float value) {
 }  // namespace
 
 std::string numberText(float value) {
-  const float magnitude = std::fabs(value);
-  if (magnitude <= kLargestPlainWhole && magnitude == std::floor(magnitude)) {
-    return signPosition(value) + std::to_string(static_cast<std::uint32_t>(magnitude));
-  }
-  return internal::numberTextByGeneralRoute(value);
-}
-
-std::string internal::numberTextByGeneralRoute(float value) {
   const std::string sign = signPosition(value);
   if (std::isnan(value)) {
     return " NaN";

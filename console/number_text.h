@@ -8,10 +8,4 @@ namespace vemra {
 
 std::string numberText(float value);
 
-namespace internal {
-// The text by the exact decimal expansion, whatever the value: the reference for the whole-number
-// route numberText() takes first.
-std::string numberTextByGeneralRoute(float value);
-}  // namespace internal
-
 }  // namespace vemra

@@ -1,7 +1,6 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,39 +20,6 @@ constexpr int kBottomRow = platform::kScreenRows;
 constexpr int kZoneWidth = 14;
 constexpr int kTabWidth = 8;
 static_assert(kLastScrollingRow == kBottomRow - 1, "the ring holds every row but the last");
-
-// For each column 1 to 81 (at index 1 to 81), how many columns on the next zone starts.
-constexpr std::array<std::uint8_t, kPendingWrapColumn + 1> kColumnsToNextZone = [] {
-  std::array<std::uint8_t, kPendingWrapColumn + 1> columns{};
-  for (int column = 1; column <= kPendingWrapColumn; ++column) {
-    columns[static_cast<std::size_t>(column)] =
-        static_cast<std::uint8_t>(kZoneWidth - (column - 1) % kZoneWidth);
-  }
-  return columns;
-}();
-
-// Where screen row `row` (from 1) is stored when the ring's first row is stored at `first`. The
-// last row is never moved.
-constexpr int storedRowIndex(int row, int first) {
-  if (row == kBottomRow) {
-    return row - 1;
-  }
-  const int index = first + row - 1;
-  return index < kLastScrollingRow ? index : index - kLastScrollingRow;
-}
-
-// For each first row of the ring, where each screen row (from 1) is stored: looked up, as it is
-// needed several times for every printed item.
-constexpr auto kStoredRows = [] {
-  std::array<std::array<std::uint8_t, kBottomRow + 1>, kLastScrollingRow> stored{};
-  for (int first = 0; first < kLastScrollingRow; ++first) {
-    for (int row = 1; row <= kBottomRow; ++row) {
-      stored[static_cast<std::size_t>(first)][static_cast<std::size_t>(row)] =
-          static_cast<std::uint8_t>(storedRowIndex(row, first));
-    }
-  }
-  return stored;
-}();
 
 namespace code {
 constexpr std::uint8_t kBell = 7;
@@ -119,38 +85,25 @@ void requireInRange(std::optional<int> value, int lowest, int highest) {
 
 }  // namespace
 
-Screen::Screen() {
-  for (std::size_t first = 0; first < rowsInOrder_.size(); ++first) {
-    for (std::size_t row = 0; row < platform::kScreenRows; ++row) {
-      rowsInOrder_[first][row] = &rows_[kStoredRows[first][row + 1]];
-    }
+// Row 25 is stored last and never moves.
+std::size_t Screen::storedIndex(int row) const {
+  if (row == kBottomRow) {
+    return kBottomRow - 1;
   }
-}
-
-Screen::Screen(const Screen& other) : Screen() {
-  *this = other;
-}
-
-Screen& Screen::operator=(const Screen& other) {
-  rows_ = other.rows_;
-  firstRow_ = other.firstRow_;
-  row_ = other.row_;
-  column_ = other.column_;
-  colours_ = other.colours_;
-  attribute_ = other.attribute_;
-  blankTails_ = other.blankTails_;
-  scrollCount_ = other.scrollCount_;
-  bellCount_ = other.bellCount_;
-  damage_ = platform::kWholeScreen;
-  return *this;
+  const int index = firstRow_ + row - 1;
+  return static_cast<std::size_t>(index < kLastScrollingRow ? index : index - kLastScrollingRow);
 }
 
 const platform::CellRow& Screen::row(int row) const {
   return rows_[storedIndex(row)];
 }
 
-std::size_t Screen::storedIndex(int row) const {
-  return kStoredRows[static_cast<std::size_t>(firstRow_)][static_cast<std::size_t>(row)];
+platform::ScreenRows Screen::rowsInOrder() const {
+  platform::ScreenRows rows{};
+  for (int row = 1; row <= kBottomRow; ++row) {
+    rows[row - 1] = &this->row(row);
+  }
+  return rows;
 }
 
 platform::CellGrid Screen::cells() const {
@@ -193,20 +146,19 @@ void Screen::placeCursor(int row, int column) {
   column_ = column;
 }
 
-// Most texts are glyphs that fit the rest of the row: they go into it in one piece.
+// A text that does not fit the rest of the row starts on the next one. Most texts are glyphs that
+// fit the rest of the row: they go into it in one piece, which a long listing's pass needs.
 void Screen::printItem(std::string_view text, PrintSeparator separator) {
-  if (!text.empty()) {
-    const auto size = static_cast<int>(text.size());
-    if (column_ != 1 && size > kPendingWrapColumn - column_) {
-      lineEnd();
-    }
-    // Some codes below 32 show as glyphs too; a text with one takes the longer way.
-    if (size <= kPendingWrapColumn - column_ && std::ranges::none_of(text, belowSpace)) {
-      copyGlyphs(cellsToWrite(size), text, attribute_);
-      column_ += size;
-    } else {
-      writeText(text);
-    }
+  const auto size = static_cast<int>(text.size());
+  if (size != 0 && column_ != 1 && size > kPendingWrapColumn - column_) {
+    lineEnd();
+  }
+  // Some codes below 32 show as glyphs too; a text with one takes the longer way.
+  if (size <= kPendingWrapColumn - column_ && std::ranges::none_of(text, belowSpace)) {
+    copyGlyphs(cellsToWrite(size), text, attribute_);
+    column_ += size;
+  } else {
+    writeText(text);
   }
   switch (separator) {
     case PrintSeparator::Stay:
@@ -272,25 +224,15 @@ void Screen::writeBlanks(int count) {
       lineEnd();
     }
     const int fit = std::min(count, kPendingWrapColumn - column_);
-    if (!blankFromCursor()) {
-      fillCells(cellsToWrite(fit), fit, platform::Cell{' ', attribute_});
-    }
+    fillCells(cellsToWrite(fit), fit, {' ', attribute_});
     column_ += fit;
     count -= fit;
   }
 }
 
 platform::Cell* Screen::cellsToWrite(int count) {
-  const std::size_t index = storedIndex(row_);
-  BlankTail& tail = blankTails_[index];
-  tail.from = static_cast<std::uint8_t>(std::max(static_cast<int>(tail.from), column_ + count));
   damage_[static_cast<std::size_t>(row_ - 1)].include({column_ - 1, column_ - 1 + count});
-  return rows_[index].data() + (column_ - 1);
-}
-
-bool Screen::blankFromCursor() const {
-  const BlankTail& tail = blankTails_[storedIndex(row_)];
-  return column_ >= tail.from && tail.attribute == attribute_;
+  return rows_[storedIndex(row_)].data() + (column_ - 1);
 }
 
 void Screen::lineEnd() {
@@ -371,26 +313,20 @@ void Screen::cursorLeft() {
 }
 
 // Moves to the next zone start when a whole zone still fits after it, otherwise to a new row.
-// The zone's blanks always fit the row; on a row blanked since, they are there already.
 void Screen::advanceToNextZone() {
-  const int columnsToZone = kColumnsToNextZone[static_cast<std::size_t>(column_)];
-  const int columnsLeft = kPendingWrapColumn - column_;
-  if (columnsLeft < columnsToZone + kZoneWidth) {
+  const int columnsToZone = kZoneWidth - (column_ - 1) % kZoneWidth;
+  if (kPendingWrapColumn - column_ < columnsToZone + kZoneWidth) {
     lineEnd();
     return;
   }
-  if (!blankFromCursor()) {
-    fillCells(cellsToWrite(columnsToZone), columnsToZone, platform::Cell{' ', attribute_});
-  }
+  // The zone's blanks always fit the row.
+  fillCells(cellsToWrite(columnsToZone), columnsToZone, {' ', attribute_});
   column_ += columnsToZone;
 }
 
 void Screen::blankRows(int firstRow, int lastRow) {
-  const platform::Cell blank{' ', attribute_};
   for (int row = firstRow; row <= lastRow; ++row) {
-    const std::size_t index = storedIndex(row);
-    fillCells(rows_[index].data(), platform::kScreenColumns, blank);
-    blankTails_[index] = {1, attribute_};
+    fillCells(rows_[storedIndex(row)].data(), platform::kScreenColumns, {' ', attribute_});
   }
   damageRows(firstRow, lastRow);
 }
@@ -402,11 +338,8 @@ void Screen::damageRows(int firstRow, int lastRow) {
 
 // Rows 2 to 24 move up one, by turning the ring; row 25 lies outside the scrolling area.
 void Screen::scrollUp() {
-  firstRow_ = firstRow_ + 1 < kLastScrollingRow ? firstRow_ + 1 : 0;
-  if (!scrollDamaged_) {
-    damageRows(1, kLastScrollingRow);
-    scrollDamaged_ = true;
-  }
+  firstRow_ = (firstRow_ + 1) % kLastScrollingRow;
+  damageRows(1, kLastScrollingRow);
   blankRows(kLastScrollingRow, kLastScrollingRow);
   ++scrollCount_;
 }

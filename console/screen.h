@@ -2,11 +2,10 @@
 // cursor and its pending wrap in column 81, zones, tab columns, line ends and scrolling of rows
 // 1 to 24, and the colour state that gives every written cell its attribute.
 //
-// Rows 1 to 24 are stored as a ring: scrolling moves the index of the first row and blanks one row,
-// so a long listing costs no copying of cells.
+// Rows 1 to 24 are stored as a ring: a scroll moves where row 1 is stored and blanks one row, so
+// that a listing, which scrolls once a record, moves no cells.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,20 +32,13 @@ bool printActsAsControl(char byte);
 
 class Screen {
  public:
-  Screen();
-  // A copy's rows in screen order point into its own cells.
-  Screen(const Screen& other);
-  Screen& operator=(const Screen& other);
-
   // A copy of the cells in screen order.
   platform::CellGrid cells() const;
   // Row 1 to 25.
   const platform::CellRow& row(int row) const;
   const platform::Cell& cellAt(int row, int column) const { return this->row(row)[column - 1]; }
   // The rows in screen order: what a ScreenView carries.
-  const platform::ScreenRows& rowsInOrder() const {
-    return rowsInOrder_[static_cast<std::size_t>(firstRow_)];
-  }
+  platform::ScreenRows rowsInOrder() const;
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }  // 1 to 81
   const ColourState& colours() const { return colours_; }
@@ -66,10 +58,7 @@ class Screen {
   std::uint64_t bellCount() const { return bellCount_; }
   // What was written, scrolled or cleared since clearDamage(), row by row in screen order.
   const platform::Damage& damage() const { return damage_; }
-  void clearDamage() {
-    damage_ = {};
-    scrollDamaged_ = false;
-  }
+  void clearDamage() { damage_ = {}; }
 
   // Rows 1 to 25 blank in the current attribute; cursor to row 1, column 1.
   void clearScreen();
@@ -117,33 +106,18 @@ class Screen {
   void scrollUp();
   // The `count` cells from the cursor on, about to be written; none of them past column 80.
   platform::Cell* cellsToWrite(int count);
-  // Whether the cells from the cursor to the row's end already are blanks in the current
-  // attribute.
-  bool blankFromCursor() const;
   // Where screen row 1 to 25 is stored.
   std::size_t storedIndex(int row) const;
 
   platform::CellGrid rows_{};
   int firstRow_ = 0;  // where screen row 1 is stored
-  // For each first row of the ring, the rows in screen order.
-  std::array<platform::ScreenRows, kLastScrollingRow> rowsInOrder_{};
   int row_ = 1;
   int column_ = 1;
   ColourState colours_{};
   std::uint8_t attribute_ = 0x07;  // of colours_
-  // For each stored row, the column from which it holds nothing but blanks in the attribute
-  // beside it (81: no such column is known). Blanks written there again change nothing, and the
-  // zone blanks of a listing fall mostly on a row just blanked by a scroll.
-  struct BlankTail {
-    std::uint8_t from = 1;
-    std::uint8_t attribute = 0x07;
-  };
-  std::array<BlankTail, platform::kScreenRows> blankTails_{};
   std::uint64_t scrollCount_ = 0;
   std::uint64_t bellCount_ = 0;
   platform::Damage damage_ = platform::kWholeScreen;
-  // Rows 1 to 24 are damaged whole since a scroll: a long listing scrolls once a record.
-  bool scrollDamaged_ = false;
 };
 
 }  // namespace vemra

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "console/failure.h"
-#include "console/text_values_internal.h"
 
 namespace vemra {
 namespace {
@@ -288,44 +287,14 @@ ReadNumber readDecimal(std::string_view text) {
   };
 }
 
-// Digits that always make a whole number exact in a double.
-constexpr std::size_t kMaxPlainDigits = 15;
-
 }  // namespace
 
-double internal::numericValueByGeneralRoute(std::string_view text) {
+double numericValue(std::string_view text) {
   const std::string_view start = skipLeadingBlanks(text);
   const ReadNumber number = start.starts_with('&') ? readBasePrefixed(start)
                                                    : readDecimal(start.substr(0, kMaxDecimalChars));
   checkTypeCharacter(number);
   return number.value;
-}
-
-std::optional<double> internal::plainWholeNumber(std::string_view text) {
-  const std::string_view start = skipLeadingBlanks(text);
-  if (start.empty()) {
-    return 0.0;  // as a key poll that found no key reads
-  }
-  std::size_t digits = 0;
-  std::uint64_t value = 0;
-  while (digits < start.size() && isDecimalDigit(start[digits])) {
-    if (digits == kMaxPlainDigits) {
-      return std::nullopt;
-    }
-    value = value * 10 + static_cast<std::uint64_t>(start[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0 || (digits < start.size() && continuesNumber(start[digits]))) {
-    return std::nullopt;
-  }
-  return static_cast<double>(value);
-}
-
-double internal::numericValueOfAnyText(std::string_view text) {
-  if (const auto plain = internal::plainWholeNumber(text)) {
-    return *plain;
-  }
-  return internal::numericValueByGeneralRoute(text);
 }
 
 std::string leftText(std::string_view text, int count) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,55 +13,9 @@ namespace vemra {
 
 enum class TextOrder { Less, Equal, Greater };
 
-namespace internal {
-
-// Whether `c`, right after a run of digits, takes part in the number: a digit, a point, an
-// exponent letter, a type character, or a blank that the reading passes over.
-constexpr bool continuesNumber(char c) {
-  switch (c) {
-    case '.':
-    case 'E':
-    case 'e':
-    case 'D':
-    case 'd':
-    case '%':
-    case '&':
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-      return true;
-    default:
-      return c >= '0' && c <= '9';
-  }
-}
-
-// The date pieces "MM", "DD-YY" and "YY": two digits at the very start that the next character,
-// if any, does not continue. Nothing for any other text; where it answers, every route of
-// numericValue gives the same value.
-inline std::optional<double> leadingTwoDigitNumber(std::string_view text) {
-  const auto digit = [&](std::size_t at) { return static_cast<unsigned>(text[at] - '0'); };
-  if (text.size() < 2 || digit(0) > 9 || digit(1) > 9 ||
-      (text.size() > 2 && continuesNumber(text[2]))) {
-    return std::nullopt;
-  }
-  return digit(0) * 10 + digit(1);
-}
-
-double numericValueOfAnyText(std::string_view text);
-
-}  // namespace internal
-
 // The number written at the start of the text, 0 when none is.
 // Throws Overflow (6) beyond the double range, TypeMismatch (13) for an unmet % or & suffix.
-// Every record's date is read as three numbers, nearly always of two digits each, so those are
-// read here and the rest out of line.
-inline double numericValue(std::string_view text) {
-  if (const auto twoDigits = internal::leadingTwoDigitNumber(text)) {
-    return *twoDigits;
-  }
-  return internal::numericValueOfAnyText(text);
-}
+double numericValue(std::string_view text);
 
 // A count that takes the rest of the text, however long.
 inline constexpr int kRestOfText = 32767;

@@ -1,17 +1,19 @@
-// numericValue fed arbitrary texts: the fast path, the two-digit route and the general route give
-// the same bits or the same failure, the fast routes answer only for what the general route reads
-// as the same whole number, a value is never NaN or infinite, and the only failures are Overflow
-// and Type mismatch.
+// numericValue fed arbitrary texts: a value is never NaN or infinite and the only failures are
+// Overflow and Type mismatch; blanks before a text change nothing; a minus before a text that
+// starts with a digit or a point negates its value (within the 255 characters examined); and up to
+// 15 digits followed by a byte that does not continue a number read as the whole number they spell,
+// as the date pieces do.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "console/failure.h"
 #include "console/text_values.h"
-#include "console/text_values_internal.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -24,10 +26,9 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-template <typename Read>
-Outcome outcomeOf(Read read) {
+Outcome outcomeOf(const std::string& text) {
   try {
-    const double value = read();
+    const double value = vemra::numericValue(text);
     require(std::isfinite(value), "a value is a finite number");
     return {std::bit_cast<std::uint64_t>(value), std::nullopt};
   } catch (const vemra::Failure& failure) {
@@ -38,24 +39,50 @@ Outcome outcomeOf(Read read) {
   }
 }
 
+// Whether the byte, right after digits, takes part in the number: a digit, a point, an exponent
+// letter, a type character, or a blank that the reading passes over.
+bool continuesNumber(char c) {
+  return (c >= '0' && c <= '9') ||
+         std::string_view(".EeDd%& \t\n\r").find(c) != std::string_view::npos;
+}
+
+void wholeNumber(FuzzedDataProvider& input) {
+  const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(1, 15);
+  std::string text;
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int digit = input.ConsumeIntegralInRange(0, 9);
+    text.push_back(static_cast<char>('0' + digit));
+    value = value * 10 + static_cast<std::uint64_t>(digit);
+  }
+  const std::string after = input.ConsumeRandomLengthString(8);
+  if (!after.empty() && continuesNumber(after.front())) {
+    return;
+  }
+  const Outcome outcome = outcomeOf(text + after);
+  require(outcome.bits == std::bit_cast<std::uint64_t>(static_cast<double>(value)),
+          "digits that nothing continues read as the whole number they spell");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Outcome general =
-      outcomeOf([text] { return vemra::internal::numericValueByGeneralRoute(text); });
-  require(outcomeOf([text] { return vemra::numericValue(text); }) == general,
-          "numericValue gives the general route's outcome");
-  if (const auto plain = vemra::internal::plainWholeNumber(text)) {
-    require(general.bits == std::bit_cast<std::uint64_t>(*plain),
-            "the fast path answers with the general route's bits");
-    require(*plain >= 0 && *plain == std::floor(*plain), "the fast path reads whole numbers");
+  FuzzedDataProvider input(data, size);
+  if (input.ConsumeBool()) {
+    wholeNumber(input);
+    return 0;
   }
-  if (const auto twoDigits = vemra::internal::leadingTwoDigitNumber(text)) {
-    require(general.bits == std::bit_cast<std::uint64_t>(*twoDigits),
-            "the two-digit route answers with the general route's bits");
-    require(vemra::internal::plainWholeNumber(text) == twoDigits,
-            "the two-digit route answers as the fast path does");
+  const std::string text = input.ConsumeRemainingBytesAsString();
+  const Outcome outcome = outcomeOf(text);
+  require(outcomeOf(" \t\n" + text) == outcome, "blanks before a text change nothing");
+  // The minus counts within the 255 characters examined.
+  const bool digitFirst = !text.empty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '.');
+  if (digitFirst && text.size() < 255) {
+    const Outcome negated = outcomeOf("-" + text);
+    if (outcome.bits && negated.bits && *outcome.bits != 0) {
+      require(*negated.bits == std::bit_cast<std::uint64_t>(-std::bit_cast<double>(*outcome.bits)),
+              "a minus negates the value");
+    }
   }
   return 0;
 }

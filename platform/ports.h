@@ -33,7 +33,7 @@ constexpr ScreenRows rowsOf(const CellGrid& grid) {
 // What the screen shows right now. Rows and columns count from 1; the column is 1 to 81, where 81
 // means the last character went into column 80 and the move to the next row is still pending.
 struct ScreenView {
-  const ScreenRows& rows;
+  ScreenRows rows;
   int cursorRow;
   int cursorColumn;
   CursorMark cursorMark;

@@ -20,26 +20,36 @@ void expectTexts(const std::vector<NumberCase>& cases) {
   }
 }
 
-// Whole numbers take a route of their own: every one up to 30,000, a stride of others up to the
-// seven-digit edge and past it, each with its negative and the halves beside it, give the text of
-// the exact expansion.
-TEST(NumberText, WholeNumbersGiveTheTextOfTheExactExpansion) {
-  std::vector<float> values;
+// Counts and page numbers are whole numbers: up to seven digits they show as their digits after
+// the sign position, from every one up to 30,000 and a stride of others to the seven-digit edge;
+// past it, and with a half beside them, they take the forms of seven significant digits.
+TEST(NumberText, WholeNumbersOfUpToSevenDigitsShowTheirDigits) {
+  std::vector<int> wholes;
   for (int whole = 0; whole <= 30'000; ++whole) {
-    values.push_back(static_cast<float>(whole));
+    wholes.push_back(whole);
   }
-  for (int whole = 30'000; whole <= 20'000'000; whole += 997) {
-    values.push_back(static_cast<float>(whole));
+  for (int whole = 30'000; whole <= 9'999'999; whole += 997) {
+    wholes.push_back(whole);
   }
-  for (const float edge :
-       {9'999'998.0F, 9'999'999.0F, 10'000'000.0F, 10'000'001.0F, 16'777'216.0F, 16'777'218.0F}) {
-    values.push_back(edge);
-  }
-  for (const float value : values) {
-    for (const float shown : {value, -value, value + 0.5F, -(value + 0.5F)}) {
-      ASSERT_EQ(numberText(shown), internal::numberTextByGeneralRoute(shown)) << "value " << shown;
+  wholes.push_back(9'999'999);
+  for (const int whole : wholes) {
+    const auto value = static_cast<float>(whole);
+    ASSERT_EQ(numberText(value), " " + std::to_string(whole)) << "value " << whole;
+    if (whole != 0) {
+      ASSERT_EQ(numberText(-value), "-" + std::to_string(whole)) << "value " << -whole;
     }
   }
+  expectTexts({
+      {-0.0F, " 0"},
+      {10'000'000.0F, " 1E+07"},
+      {10'000'001.0F, " 1E+07"},
+      {16'777'216.0F, " 1.677722E+07"},
+      {-16'777'218.0F, "-1.677722E+07"},
+      {2.5F, " 2.5"},
+      {-30'000.5F, "-30000.5"},
+      {1'234'567.5F, " 1234568"},
+      {9'999'999.5F, " 1E+07"},
+  });
 }
 
 TEST(NumberText, GivesTheReferenceForms) {

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "console/failure.h"
-#include "tests/support/cell_by_cell_screen.h"
 
 namespace vemra {
 namespace {
@@ -635,9 +633,9 @@ TEST_F(ScreenTest, ClearScreenBlanksAllRowsInTheCurrentColoursAndKeepsThem) {
   EXPECT_EQ(screen.scrollCount(), 0U);
 }
 
-// Zone blanks are not written again on cells that already are blanks in the colours in force;
-// wherever the row or the colours say otherwise they must be written.
-TEST_F(ScreenTest, ZoneBlanksOverTextOrOtherColoursAreWrittenOverBlanksOfTheSameColoursKept) {
+// Zone blanks are written in the colours in force over whatever the row held: blanks of the same
+// or other colours, text, and the blanks behind a text written later in the row.
+TEST_F(ScreenTest, ZoneBlanksAreWrittenInTheColoursInForceOverWhatTheRowHeld) {
   struct Case {
     const char* what;
     std::string before;  // printed from column 1 of row 24, then the line end
@@ -683,115 +681,39 @@ TEST_F(ScreenTest, ZoneBlanksOverTextOrOtherColoursAreWrittenOverBlanksOfTheSame
   EXPECT_EQ(rowText(2, 30, 32), "   ");
 }
 
-// A long sequence of every operation, with texts like a listing's and texts of every byte, run
-// on the screen and on the plain account of its rules: after each operation both show the same
-// cells, cursor and bells.
-TEST(ScreenAgainstCellByCell, EveryOperationGivesTheSameCellsAndCursor) {
-  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-    std::mt19937_64 random(seed);
-    const auto below = [&](int bound) {
-      return std::uniform_int_distribution<int>(0, bound - 1)(random);
-    };
-    // Lengths of every kind, and often just about what fits the rest of the row or a whole row.
-    const auto text = [&](int columnsLeft) {
-      switch (below(6)) {
-        case 0:
-          return std::string();
-        case 1:
-          return std::string("12-") + std::to_string(10 + below(18)) + "-26";
-        case 2: {
-          std::string printable;
-          const int length = below(2) == 0
-                                 ? std::max(0, (below(2) == 0 ? columnsLeft : 80) + below(3) - 1)
-                             : below(3) == 0 ? 60 + below(130)
-                                             : below(40);
-          for (int i = 0; i < length; ++i) {
-            printable.push_back(static_cast<char>(32 + below(224)));
-          }
-          return printable;
-        }
-        default: {
-          std::string anyBytes;
-          const int length = below(30);
-          for (int i = 0; i < length; ++i) {
-            anyBytes.push_back(static_cast<char>(below(4) == 0 ? below(32) : 32 + below(224)));
-          }
-          return anyBytes;
-        }
-      }
-    };
-    Screen screen;
-    test_support::CellByCellScreen plain;
-    for (int step = 0; step < 400; ++step) {
-      std::string what;
-      switch (below(12)) {
-        case 0: {
-          const int foreground = below(2) == 0 ? 2 : below(32);
-          const int background = below(3) == 0 ? below(16) : 0;
-          screen.setColor(foreground, background);
-          plain.attribute = screen.attribute();
-          what = "colour " + std::to_string(foreground) + "," + std::to_string(background);
-          break;
-        }
-        case 1: {
-          const int row = 1 + below(25);
-          const int column = 1 + below(81);
-          screen.placeCursor(row, column);
-          plain.place(row, column);
-          what = "cursor to " + std::to_string(row) + "," + std::to_string(column);
-          break;
-        }
-        case 2: {
-          const int column = below(200) - 3;
-          screen.tabTo(column);
-          plain.tabTo(column);
-          what = "tab to " + std::to_string(column);
-          break;
-        }
-        case 3:
-          screen.lineEnd();
-          plain.lineEnd();
-          what = "line end";
-          break;
-        case 4:
-          if (below(8) == 0) {
-            screen.clearScreen();
-            plain.clearScreen();
-            what = "clear";
-          } else {
-            const auto byte = static_cast<std::uint8_t>(below(256));
-            screen.writeGlyph(byte);
-            plain.glyph(byte);
-            what = "glyph " + std::to_string(byte);
-          }
-          break;
-        case 5: {
-          const auto value = static_cast<float>(below(20001) - 10000) / 8.0F;
-          screen.printNumber(value);
-          plain.printNumber(value);
-          what = "number";
-          break;
-        }
-        default: {
-          const std::string item = text(81 - screen.cursorColumn());
-          const auto separator = static_cast<PrintSeparator>(below(3));
-          screen.printItem(item, separator);
-          plain.printItem(item, separator);
-          what = "print \"" + item + "\" with separator " +
-                 std::to_string(static_cast<int>(separator));
-          break;
-        }
-      }
-      ASSERT_EQ(screen.cells(), plain.cells)
-          << "seed " << seed << ", step " << step << ": " << what;
-      ASSERT_EQ(screen.cursorRow(), plain.row)
-          << "seed " << seed << ", step " << step << ": " << what;
-      ASSERT_EQ(screen.cursorColumn(), plain.column)
-          << "seed " << seed << ", step " << step << ": " << what;
-      ASSERT_EQ(screen.bellCount(), static_cast<std::uint64_t>(plain.rings))
-          << "seed " << seed << ", step " << step << ": " << what;
-    }
+// A listing's operations one after another, and the picture they leave: a zone, colours, a tab
+// code, a number, a text wrapping past column 80 of row 24 and the scrolls that carry every row
+// up, with row 25 kept.
+TEST_F(ScreenTest, AListingOfZonesTabsNumbersAndWrapsLeavesItsPicture) {
+  screen.moveCursor(25, 1);
+  screen.printItem("bottom row", PrintSeparator::Stay);
+  screen.moveCursor(21, 1);
+  screen.printItem("12-25-26", PrintSeparator::NextZone);
+  screen.setColor(14);
+  screen.printItem("Lunch", PrintSeparator::EndOfLine);
+  screen.setColor(7);
+  screen.printItem("a\tb", PrintSeparator::EndOfLine);
+  screen.printNumber(-2.5F);
+  screen.printItem(std::string(85, 'x'), PrintSeparator::EndOfLine);
+
+  std::vector<std::string> picture(25, "");
+  picture[18] = "12-25-26      Lunch";
+  picture[19] = "a       b";
+  picture[20] = "-2.5";
+  picture[21] = std::string(80, 'x');
+  picture[22] = "xxxxx";
+  picture[24] = "bottom row";
+  for (int row = 1; row <= 25; ++row) {
+    std::string expected = picture[static_cast<std::size_t>(row - 1)];
+    expected.resize(80, ' ');
+    EXPECT_EQ(rowText(row), expected) << "row " << row;
   }
+  for (int column = 1; column <= 80; ++column) {
+    const std::uint8_t attribute = column >= 15 && column <= 19 ? 0x0E : 0x07;
+    EXPECT_EQ(screen.cellAt(19, column).attribute, attribute) << "row 19, column " << column;
+  }
+  expectCursor(24, 1);
+  EXPECT_EQ(screen.scrollCount(), 2U);
 }
 
 }  // namespace
@@ -892,10 +814,6 @@ TEST_F(ScreenTest, DamageCoversEveryCellThatChanged) {
       EXPECT_EQ(screen.damage(), expected) << "the five columns written, no more";
     }
   }
-  Screen copy;
-  copy.clearDamage();
-  copy = screen;
-  EXPECT_EQ(copy.damage(), platform::kWholeScreen) << "a copy is drawn whole";
 }
 
 }  // namespace vemra

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -18,7 +15,6 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/text_values_internal.h"
 
 namespace vemra {
 
@@ -253,190 +249,38 @@ TEST(TextValuesNumericPrecision, DroppedDigitsCountForThePlaceOnlyBeforeThePoint
   });
 }
 
-// ---- numericValue: the fast path for plain whole numbers gives the general route's outcome ----
+// ---- numericValue: whole numbers and what ends them ----
 
-// The outcome of reading a text: the value's bits, or the kind of the failure.
-std::string outcomeOf(const std::function<double()>& read) {
-  try {
-    return std::to_string(std::bit_cast<std::uint64_t>(read()));
-  } catch (const Failure& failure) {
-    return "failure " + std::to_string(failure.number());
-  }
-}
-
-void expectTheGeneralRoutesOutcome(const std::string& text) {
-  SCOPED_TRACE(shown(text));
-  EXPECT_EQ(outcomeOf([&] { return numericValue(text); }),
-            outcomeOf([&] { return internal::numericValueByGeneralRoute(text); }));
-}
-
-// The fast path takes the usual date pieces and keys, and leaves every other form alone.
-TEST(TextValuesNumericFastPath, AnswersForPlainWholeNumbersOnly) {
-  struct Case {
-    std::string text;
-    std::optional<double> value;
-  };
-  const std::vector<Case> cases{
-      {"12", 12},
-      {"25-90", 25},
+// The date pieces and keys the program reads are whole numbers; what follows their digits either
+// ends the number or takes part in it.
+TEST(TextValuesNumeric, WholeNumbersAndTheBytesAfterThem) {
+  expectValues({
       {"05-15-90", 5},
-      {" \t\n7", 7},
-      {"1", 1},
-      {"999999999999999", 999999999999999.0},
-      {"12,", 12},
-      {"12#", 12},
-      {"", 0},
-      {" \t", 0},
-      {"x", std::nullopt},
-      {"-1", std::nullopt},
-      {"+1", std::nullopt},
-      {"1.5", std::nullopt},
-      {"1E3", std::nullopt},
-      {"1d3", std::nullopt},
-      {"12%", std::nullopt},
-      {"12&", std::nullopt},
-      {"1 2", std::nullopt},
-      {"1\r2", std::nullopt},
-      {"\r12", std::nullopt},
-      {"&H1F", std::nullopt},
-      {"1000000000000000", std::nullopt},
-  };
-  for (const auto& [text, value] : cases) {
-    SCOPED_TRACE(shown(text));
-    EXPECT_EQ(internal::plainWholeNumber(text), value);
-    expectTheGeneralRoutesOutcome(text);
-  }
-}
-
-// Whole numbers of 1 to 17 digits, after blanks or none, followed by every byte and a digit:
-// the fast path agrees with the general route wherever the number ends, continues past a blank,
-// takes a point or an exponent, or meets a type character.
-TEST(TextValuesNumericFastPath, WholeNumbersBeforeEveryByteGiveTheGeneralRoutesOutcome) {
-  const std::string digits = "90071992547409917";
-  for (const char* leading : {"", " \t\n", "\r"}) {
-    for (std::size_t length = 1; length <= digits.size(); ++length) {
-      for (int byte = 0; byte < 256; ++byte) {
-        expectTheGeneralRoutesOutcome(leading + digits.substr(0, length) + static_cast<char>(byte) +
-                                      "5");
-      }
-    }
-  }
-}
-
-// The two-digit route takes the date pieces "MM", "DD-YY" and "YY" and nothing that reads
-// otherwise.
-TEST(TextValuesNumericTwoDigits, AnswersForTwoLeadingDigitsThatEndTheNumber) {
-  struct Case {
-    std::string text;
-    std::optional<double> value;
-  };
-  const std::vector<Case> cases{
-      {"05", 5},
       {"15-90", 15},
-      {"90", 90},
       {"00", 0},
       {"31,", 31},
+      {"12#", 12},
       {"12x", 12},
-      {"1", std::nullopt},
-      {"", std::nullopt},
-      {"123", std::nullopt},
-      {"12.5", std::nullopt},
-      {"12 3", std::nullopt},
-      {" 12", std::nullopt},
-      {"12%", std::nullopt},
-      {"12&", std::nullopt},
-      {"12e1", std::nullopt},
-      {"12D", std::nullopt},
-      {"1x", std::nullopt},
-      {"-12", std::nullopt},
-      {"12\r", std::nullopt},
+      {"12\xb9", 12},
       {"\xb9"
        "12",
-       std::nullopt},
-  };
-  for (const auto& [text, value] : cases) {
-    SCOPED_TRACE(shown(text));
-    EXPECT_EQ(internal::leadingTwoDigitNumber(text), value);
-    expectTheGeneralRoutesOutcome(text);
-  }
-}
-
-// Every pair of bytes, alone and before a few tails, and every two digits before every byte: where
-// the two-digit route answers it has the general route's bits, and numericValue always gives the
-// general route's outcome.
-TEST(TextValuesNumericTwoDigits,
-     EveryTwoBytesAndEveryByteAfterTwoDigitsGiveTheGeneralRoutesOutcome) {
-  const auto check = [](const std::string& text) {
-    SCOPED_TRACE(shown(text));
-    const std::string general =
-        outcomeOf([&] { return internal::numericValueByGeneralRoute(text); });
-    if (const auto twoDigits = internal::leadingTwoDigitNumber(text)) {
-      EXPECT_EQ(std::to_string(std::bit_cast<std::uint64_t>(*twoDigits)), general);
-    }
-    EXPECT_EQ(outcomeOf([&] { return numericValue(text); }), general);
-  };
-  for (int first = 0; first < 256; ++first) {
-    for (int second = 0; second < 256; ++second) {
-      const std::string pair{static_cast<char>(first), static_cast<char>(second)};
-      for (const char* tail : {"", "-90", "5"}) {
-        check(pair + tail);
-      }
-    }
-  }
-  for (int tens = 0; tens < 10; ++tens) {
-    for (int ones = 0; ones < 10; ++ones) {
-      for (int byte = 0; byte < 256; ++byte) {
-        const std::string text{static_cast<char>('0' + tens), static_cast<char>('0' + ones),
-                               static_cast<char>(byte)};
-        for (const char* tail : {"", "5", "-90", "%"}) {
-          check(text + tail);
-        }
-      }
-    }
-  }
-}
-
-// A decimal text: a sign, digits with a point somewhere or nowhere, and an exponent or none.
-class DecimalTextMaker {
- public:
-  explicit DecimalTextMaker(std::uint64_t seed) : random_(seed) {}
-
-  std::string make() {
-    std::string text = pick({"", "", "-", "+"});
-    text += std::string(below(3), '0');
-    const std::size_t digits = 1 + below(20);
-    const std::size_t point = below(digits + 4);  // past the digits: no point
-    for (std::size_t i = 0; i < digits; ++i) {
-      if (i == point) {
-        text += '.';
-      }
-      text += static_cast<char>('0' + below(10));
-    }
-    if (below(3) == 0) {
-      text += pick({"E", "e", "D", "d"}) + pick({"", "-", "+"});
-      if (below(10) != 0) {
-        text += std::to_string(below(30));
-      }
-    }
-    return text;
-  }
-
- private:
-  std::size_t below(std::size_t bound) {
-    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
-  }
-  std::string pick(std::initializer_list<const char*> choices) {
-    return std::data(choices)[below(choices.size())];
-  }
-
-  std::mt19937_64 random_;
-};
-
-TEST(TextValuesNumericFastPath, GeneratedDecimalTextsGiveTheGeneralRoutesOutcome) {
-  DecimalTextMaker maker(19900515);
-  for (int i = 0; i < 200'000; ++i) {
-    expectTheGeneralRoutesOutcome(maker.make());
-  }
+       0},
+      {" \t\n7", 7},
+      {"\r12", 12},
+      {"12\r", 12},
+      {"1\r2", 12},
+      {"12 3", 123},
+      {"12.5", 12.5},
+      {"12e1", 120},
+      {"1d3", 1000},
+      {"12D", 12},
+      {"12%", 12},
+      {"12&", 12},
+      {"-12", -12},
+      {"999999999999999", 999999999999999.0},
+      {"1000000000000000", 1e15},
+      {"90071992547409917", 90071992547409920.0},
+  });
 }
 
 // ---- numericValue: the 255 characters examined ----
