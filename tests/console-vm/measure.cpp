@@ -106,6 +106,17 @@ std::vector<std::string> cellsOf(const std::string& line) {
   return cells;
 }
 
+// Attributes as the dumps show them: "8b or 0b".
+std::string attributeNames(const std::vector<int>& attributes) {
+  std::string names;
+  char name[8];
+  for (int attribute : attributes) {
+    std::snprintf(name, sizeof name, "%02x", attribute);
+    names += (names.empty() ? "" : " or ") + std::string(name);
+  }
+  return names;
+}
+
 int compareScreen(const char* path, const Screen& screen) {
   std::ifstream file(path);
   if (!file)
@@ -141,9 +152,7 @@ int compareScreen(const char* path, const Screen& screen) {
       if ((glyphWrong || attributeWrong) && ++wrong <= 10)
         std::printf("row %zu column %zu: \"%s\" attribute %02x, expected \"%s\" attribute %s\n",
                     row + 1, column + 1, have.c_str(), screen.attributes[cell], want.c_str(),
-                    key == '?'
-                        ? "any"
-                        : (std::ostringstream() << std::hex << keys.at(key)[0]).str().c_str());
+                    key == '?' ? "any" : attributeNames(keys.at(key)).c_str());
     }
   }
   if (wrong > 0)
