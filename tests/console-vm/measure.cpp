@@ -370,8 +370,13 @@ int tones(const char* path, double firstHertz, double firstMs, double secondHert
     peak = std::max(peak, std::abs(sample));
   auto found = tonesOf(*sound, std::max(peak / 8, 50));
   double seconds = static_cast<double>(sound->samples.size()) / sound->rate;
-  if (found.size() < 2)
-    return std::printf("%zu tones in %.1f s of sound, expected two\n", found.size(), seconds), 1;
+  if (found.size() < 2) {
+    std::printf("%zu tones in %.1f s of sound, expected two", found.size(), seconds);
+    for (const Tone& tone : found)
+      std::printf("; %.0f Hz for %.1f ms", tone.hertz, (tone.end - tone.start) * 1000);
+    std::printf("\n");
+    return 1;
+  }
   const Tone &one = found[0], &two = found[1];
   // The silence between them: the longest run of samples near zero from the first's start to
   // the second's end (a square wave passes zero in a sample).
