@@ -113,12 +113,27 @@ class TerminalWriter {
     bool operator==(const ShownCell&) const = default;
   };
 
+  // terminal_writer.cpp: the writer's course.
   static bool blinkPhaseOn();
+  void makeGlyphBytes(const TerminalGlyphs& glyphs);
+  void clearTerminal();
+  void send();
+
+  // writer_size_notice.cpp: the terminal's size, and the notice while the screen does not fit.
   std::pair<int, int> terminalSize() const;
+  void adoptTerminalSize();
   int rowsNeededFor(const ScreenView& view) const;
   bool fits(int rowsNeeded) const { return lines_ >= rowsNeeded && columns_ >= kScreenColumns; }
   // The rows of the screen drawn while it fits.
   int shownRows() const { return std::min(lines_, kScreenRows); }
+  void composeNotice(int rowsNeeded);
+  void composeScreenAsText(const ScreenView& last, int rowsNeeded);
+  void copyDamage(const ScreenView& view);
+
+  // writer_differences.cpp: a frame's differences, the border and the cursor.
+  static bool blinks(const Cell& cell) { return (cell.attribute & 0x80) != 0; }
+  // The column the cursor shows in: 81, the pending move to the next row, shows on the last.
+  static int shownColumn(int cursorColumn) { return std::min(cursorColumn, kScreenColumns) - 1; }
   bool blinksShownCells() const { return softBlink_ && blinkingRows_ != 0 && !noticeShown_; }
   bool blinksIn(int row) const { return (blinkingRows_ >> row & 1U) != 0; }
   bool erasesInColour() const;
@@ -126,34 +141,28 @@ class TerminalWriter {
   ShownCell cellFor(const Cell& cell, bool blinkOn) const;
   // What the terminal shows at a cell of the screen.
   ShownCell shownAt(int row, int column) const;
-  void makeGlyphBytes(const TerminalGlyphs& glyphs);
+  void composeScreen(const ScreenView& view, bool blinkOn);
+  void drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn, bool cleared);
+  void copySpan(int row, const CellRow& cells, ColumnSpan span);
+  int erasableEnd(const CellRow& cells, int from, bool blinkOn) const;
+  void composeBorder(std::uint8_t border);
+  void composeCursor(const ScreenState& screen);
+  void composeMark(CursorMark mark);
+  void drawCell(int row, int column, const ShownCell& cell, const ShownCell& before);
+  void bridgeTo(int row, int column, const CellRow& cells, bool blinkOn);
+  void drawLastCell(int row, int column, const ShownCell& cell, const ShownCell& before);
+  void put(std::string& out, TerminalPen& pen, const ShownCell& cell) const;
+
+  // writer_exit_bytes.cpp: the finish, and the exit bytes.
+  ScreenView lastDrawn(const ScreenRows& rows) const;
+  void composeEnding(const ScreenView& last, ScreenEnding ending);
+  void composeCursorReset();
   std::string composeResetBytes() const;
   void leaveBelowRow(int row);
   void noteExitBytesChanged() { exitBytesChanged_ = true; }
   std::string exitBytes() const;
   void handExitBytes();
   std::string bytesShowingBlinkOn() const;
-
-  void adoptTerminalSize();
-  void clearTerminal();
-  void composeNotice(int rowsNeeded);
-  void composeScreenAsText(const ScreenView& last, int rowsNeeded);
-  void copyDamage(const ScreenView& view);
-  void copySpan(int row, const CellRow& cells, ColumnSpan span);
-  ScreenView lastDrawn(const ScreenRows& rows) const;
-  void composeScreen(const ScreenView& view, bool blinkOn);
-  void drawSpan(int row, const CellRow& cells, ColumnSpan span, bool blinkOn, bool cleared);
-  int erasableEnd(const CellRow& cells, int from, bool blinkOn) const;
-  void composeBorder(std::uint8_t border);
-  void composeCursor(const ScreenState& screen);
-  void composeMark(CursorMark mark);
-  void composeEnding(const ScreenView& last, ScreenEnding ending);
-  void composeCursorReset();
-  void drawCell(int row, int column, const ShownCell& cell, const ShownCell& before);
-  void bridgeTo(int row, int column, const CellRow& cells, bool blinkOn);
-  void drawLastCell(int row, int column, const ShownCell& cell, const ShownCell& before);
-  void put(std::string& out, TerminalPen& pen, const ShownCell& cell) const;
-  void send();
 
   int fd_;
   std::unique_ptr<TerminalDescription> description_;

@@ -147,18 +147,6 @@ TEST_F(TerminalScreenTest, AnEscapeSequenceInTheTextChangesNothingOnTheTerminal)
   EXPECT_EQ(terminal.screen().text(1, 1, 3), U"top");
 }
 
-TEST_F(TerminalScreenTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
-  auto [terminal, screen] = drawnOn();
-  PcScreen pc;
-  screen.flush(pc.view());
-  terminal.pump();
-  for (const auto& [row, column] : {std::pair{1, 1}, {13, 40}, {25, 80}}) {
-    const VTermScreenCell cell = terminal.screen().rawCell(row, column);
-    EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
-    EXPECT_EQ(indexOf(cell.bg), 0) << row << "," << column;
-  }
-}
-
 TEST_F(TerminalScreenTest, TheBorderColourFillsWhatLiesBeyondTheScreen) {
   auto [terminal, screen] = drawnOn(30, 100);
   PcScreen pc;

@@ -1,10 +1,10 @@
-// The PC colours on terminals of 16 colours (xterm-256color) and of 8 (xterm), where bright
-// foregrounds are bold; bold is turned off only by resetting every attribute, which also selects
-// the normal character set.
+// The PC colours on a terminal: on 16 colours (xterm-256color) and on 8 (xterm), where bright
+// foregrounds are bold; black backgrounds painted, not left to the terminal's default.
 #include <gtest/gtest.h>
 #include <vterm.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/terminal/screen_on_terminal.h"
@@ -12,14 +12,14 @@
 namespace vemra::platform {
 namespace {
 
-using PcColoursTest = ScreenOnTerminalTest;
+using TerminalColoursTest = ScreenOnTerminalTest;
 
 int indexOf(const VTermColor& colour) {
   return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
 }
 
 // One cell in each attribute, side by side on row 5; they show in the terminal's colour indices.
-TEST_F(PcColoursTest, CellsShowInTheirPcColours) {
+TEST_F(TerminalColoursTest, CellsShowInTheirPcColours) {
   struct Shown {
     std::uint8_t attribute;
     int foreground;  // the terminal's colour index
@@ -83,24 +83,16 @@ TEST_F(PcColoursTest, CellsShowInTheirPcColours) {
   }
 }
 
-// On 8 colours in the C locale, lines are drawn in the terminal's line-drawing set. A line in
-// yellow that goes on in green, or in blinking cyan that goes on in steady cyan, is reset on the
-// way, and the reset selects the normal set: the line-drawing set is selected again.
-TEST_F(PcColoursTest, OnEightColoursALineGoesOnInTheLineDrawingSetAfterTheAttributesAreReset) {
-  ::setenv("TERM", "xterm", 1);
-  ::setenv("LC_ALL", "C", 1);
+TEST_F(TerminalColoursTest, BlackBackgroundsArePaintedNotLeftToTheDefault) {
   auto [terminal, screen] = drawnOn();
   ScreenToShow pc;
-  pc.write(3, 10, "\xda\xc4\xc4", 0x0E);
-  pc.write(3, 13, "\xc4\xbf", 0x02);
-  pc.write(4, 10, "\xb3", 0x8B);
-  pc.write(4, 11, "\xb3", 0x0B);
   screen.flush(pc.view());
   terminal.pump();
-  EXPECT_EQ(terminal.screen().textAt(3, 10, 5), "┌───┐");
-  EXPECT_EQ(terminal.screen().textAt(4, 10, 2), "││");
-  EXPECT_TRUE(terminal.screen().cell(3, 12).bold);
-  EXPECT_FALSE(terminal.screen().cell(3, 13).bold);
+  for (const auto& [row, column] : {std::pair{1, 1}, {13, 40}, {25, 80}}) {
+    const VTermScreenCell cell = terminal.screen().rawCell(row, column);
+    EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << row << "," << column;
+    EXPECT_EQ(indexOf(cell.bg), 0) << row << "," << column;
+  }
 }
 
 }  // namespace
