@@ -26,8 +26,10 @@ class AlsaSpeaker final : public Speaker {
   static constexpr int kSampleRate_hz = 48000;
   // Silence ahead of a run of tones, so that the device still sounds the last tone when the next
   // one comes a little after its end, as after the caller's wait for it: the two then follow
-  // each other in the device without a gap.
-  static constexpr std::chrono::milliseconds kLead{20};
+  // each other in the device without a gap. With 20 ms, ALSA's mixing device on a slow virtual
+  // machine ran dry between the start-up tones in two runs of three, and added the second tone
+  // onto the first's end; with 50 ms, none of four did.
+  static constexpr std::chrono::milliseconds kLead{50};
   // How long the device is kept after the last sound, for the next tone of a run.
   static constexpr std::chrono::milliseconds kHold{200};
 

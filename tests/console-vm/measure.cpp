@@ -10,6 +10,8 @@
 //                                        whether the cursor shows in that cell in some picture
 //   measure tones WAV HZ MS HZ MS        the WAV's first two tones: their frequency, length and
 //                                        the gap between them, and that they never sound together
+//   measure tones-unmeasured WAV HZ MS HZ MS
+//                                        the same, the lengths shown but not judged
 //   measure last-tone WAV HZ MS          the WAV's last tone has that frequency and length
 // A screen file has 25 pairs of lines "text|...|" and "attr|...|", 80 cells each between the bars;
 // in a text line ? stands for any character, and in an attr line each letter stands for the
@@ -360,8 +362,10 @@ std::vector<Tone> tonesOf(const Sound& sound, int threshold) {
   return tones;
 }
 
-int tones(const char* path, double firstHertz, double firstMs, double secondHertz,
-          double secondMs) {
+// With `judgeLengths` false, the lengths are shown but not judged: where the machine records its
+// own control tone too long or too short, only the frequencies, their order and the seam count.
+int tones(const char* path, double firstHertz, double firstMs, double secondHertz, double secondMs,
+          bool judgeLengths = true) {
   auto sound = readWav(path);
   if (!sound)
     return std::printf("no sound in %s\n", path), 1;
@@ -397,9 +401,11 @@ int tones(const char* path, double firstHertz, double firstMs, double secondHert
   std::printf(
       "%.0f Hz for %.1f ms, then %.0f Hz for %.1f ms; silence between them %.1f ms; peak %d",
       one.hertz, oneMs, two.hertz, twoMs, gap, loudest);
-  bool right = std::abs(one.hertz - firstHertz) <= firstHertz * 0.01 &&
-               std::abs(two.hertz - secondHertz) <= secondHertz * 0.01 &&
-               std::abs(oneMs - firstMs) <= 3 && std::abs(twoMs - secondMs) <= 3 && gap <= 0.5;
+  bool right =
+      std::abs(one.hertz - firstHertz) <= firstHertz * 0.01 &&
+      std::abs(two.hertz - secondHertz) <= secondHertz * 0.01 &&
+      (!judgeLengths || (std::abs(oneMs - firstMs) <= 3 && std::abs(twoMs - secondMs) <= 3)) &&
+      gap <= 0.5;
   // Two tones summed show as a peak well above that of the first tone alone.
   bool summed = loudest > single * 5 / 4;
   if (summed)
@@ -441,6 +447,9 @@ int main(int count, char** arguments) {
   if (command == "tones" && count == 7)
     return tones(arguments[2], std::stod(arguments[3]), std::stod(arguments[4]),
                  std::stod(arguments[5]), std::stod(arguments[6]));
+  if (command == "tones-unmeasured" && count == 7)
+    return tones(arguments[2], std::stod(arguments[3]), std::stod(arguments[4]),
+                 std::stod(arguments[5]), std::stod(arguments[6]), false);
   if (command == "last-tone" && count == 5)
     return lastTone(arguments[2], std::stod(arguments[3]), std::stod(arguments[4]));
   std::fprintf(stderr,

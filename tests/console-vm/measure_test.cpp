@@ -121,6 +121,30 @@ TEST(ConsoleMeasureTones, TellsTheRightPairFromEachFaultOfTheTones) {
   }
 }
 
+// Where the machine's own control tone is recorded at a wrong length, the lengths are shown but
+// not judged; a gap, a sum, a wrong frequency or a missing tone still fail.
+TEST(ConsoleMeasureTones, WithoutLengthsStillTellsEachOtherFault) {
+  TempFolder folder("console-measure");
+  const std::vector<int> silence(kRate / 10, 0);
+  auto second = square(4000, 113.4);
+  std::vector<int> long_ = silence, gap = silence, low = silence;
+  append(long_, square(3498, 70)), append(long_, second), append(long_, silence);
+  append(gap, square(3498, 56.7)), append(gap, std::vector<int>(322, 0)), append(gap, second),
+      append(gap, silence);
+  append(low, square(3300, 56.7)), append(low, second), append(low, silence);
+  const struct {
+    const char* name;
+    const std::vector<int>& tones;
+    int status;
+  } cases[] = {{"long", long_, 0}, {"gap", gap, 1}, {"low", low, 1}};
+  for (const auto& c : cases) {
+    std::string path = (folder.path() / (std::string(c.name) + ".wav")).string();
+    writeWav(path, c.tones);
+    Result result = measure("tones-unmeasured " + path + " 3498 56.7 4000 113.4");
+    EXPECT_EQ(result.status, c.status) << c.name << ": " << result.output;
+  }
+}
+
 // A picture of 80x25 cells of 9x16 pixels, black, with the cells of row 9 from column 15 to 22
 // drawn in light cyan where `inked`, one pixel in every other.
 void writePicture(const std::string& path, bool inked, int clock) {
