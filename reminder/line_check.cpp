@@ -143,10 +143,21 @@ std::string dateFault(std::string_view date) {
 // Most lines are a date of the form MM-DD-YY, a comma and a note of a field's length at most
 // without a quote, a comma or a control byte. The field rule reads such a line as that date and
 // that note, ended by the line's end: its date alone tells whether it is read as written.
-bool isPlainRecord(std::string_view text) {
-  constexpr std::size_t kDateLength = 8;
-  if (text.size() <= kDateLength || text.size() > kDateLength + 1 + kLongestField ||
-      text[kDateLength] != ',' || text[2] != '-' || text[5] != '-') {
+constexpr std::size_t kDateLength = 8;
+
+// The bytes a plain note cannot hold: a comma, a double quote, a control byte (line ends too).
+constexpr std::array<bool, 256> kNotInAPlainNote = [] {
+  std::array<bool, 256> bytes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    bytes[static_cast<std::size_t>(byte)] =
+        byte == '"' || byte == ',' || isControlByte(static_cast<char>(byte));
+  }
+  return bytes;
+}();
+
+// Whether the text begins with MM-DD-YY, a day of the calendar, and a comma.
+bool startsWithPlainDate(std::string_view text) {
+  if (text.size() <= kDateLength || text[kDateLength] != ',' || text[2] != '-' || text[5] != '-') {
     return false;
   }
   const auto digit = [text](std::size_t at) {
@@ -154,20 +165,31 @@ bool isPlainRecord(std::string_view text) {
   };
   const int month = digit(0) * 10 + digit(1);
   const int day = digit(3) * 10 + digit(4);
-  if (month < 1 || month > 12 || day < 1 || day > daysIn(month) || digit(6) < 0 || digit(7) < 0) {
-    return false;
+  return month >= 1 && month <= 12 && day >= 1 && day <= daysIn(month) && digit(6) >= 0 &&
+         digit(7) >= 0;
+}
+
+bool isPlainRecord(std::string_view text) {
+  return text.size() <= kDateLength + 1 + kLongestField && startsWithPlainDate(text) &&
+         std::ranges::none_of(text.substr(kDateLength + 1), [](char byte) {
+           return kNotInAPlainNote[static_cast<unsigned char>(byte)];
+         });
+}
+
+// Where the line ends in the block (its CR or LF), when the block begins with a plain record
+// whose line end lies in it with room for the end's partner after it; 0 otherwise. Most lines
+// are such records, found in one pass over their bytes.
+std::size_t plainRecordStop(std::string_view block) {
+  if (!startsWithPlainDate(block)) {
+    return 0;
   }
-  static constexpr std::array<bool, 256> kNotInAPlainNote = [] {
-    std::array<bool, 256> bytes{};
-    for (int byte = 0; byte < 256; ++byte) {
-      bytes[static_cast<std::size_t>(byte)] =
-          byte == '"' || byte == ',' || isControlByte(static_cast<char>(byte));
+  const std::size_t last = std::min(block.size() - 1, kDateLength + 1 + kLongestField);
+  for (std::size_t at = kDateLength + 1; at < last; ++at) {
+    if (kNotInAPlainNote[static_cast<unsigned char>(block[at])]) {
+      return isLineEnd(block[at]) ? at : 0;
     }
-    return bytes;
-  }();
-  return std::ranges::none_of(text.substr(kDateLength + 1), [](char byte) {
-    return kNotInAPlainNote[static_cast<unsigned char>(byte)];
-  });
+  }
+  return 0;
 }
 
 // What stands where the comma should, in a line read whole as its date.
@@ -244,6 +266,15 @@ void LineCheck::feedBytes(std::string_view block) {
       }
       endHeldLine(true);
       continue;
+    }
+    if (line_.empty() && !lineTooLong_ && !pendingDate_ && !quoteOpen_) {
+      if (const std::size_t stop = plainRecordStop(block); stop != 0) {
+        ++findings_.lines;
+        findings_.lastLine = findings_.lines;
+        lastInBlock_ = block.substr(0, stop);
+        block.remove_prefix(block[stop + 1] == partnerOf(block[stop]) ? stop + 2 : stop + 1);
+        continue;
+      }
     }
     const std::size_t stop = firstLineStop(block);
     if (stop == block.size() || block[stop] == kDataEndMark) {
