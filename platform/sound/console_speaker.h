@@ -41,7 +41,9 @@ class ConsoleSpeaker final : public Speaker {
   static constexpr unsigned kStopMargin_ms = 10;
   // How long after the call a run of tones starts: a tone that comes when the caller's wait for
   // the last one ends, or a little after, then finds it still sounding and follows it at its end.
-  static constexpr std::chrono::milliseconds kLead{5};
+  // On a busy machine that wait ends some milliseconds late: with 5 ms the console was seen
+  // stopped between the start-up tones.
+  static constexpr std::chrono::milliseconds kLead{20};
 
   // The timer count of a tone: 1193182 / `frequency_hz`, rounded; 0 (silence) for 0 Hz and for
   // frequencies the timer's 16 bits cannot make.

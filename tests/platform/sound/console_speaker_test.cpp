@@ -127,7 +127,7 @@ TEST_F(ConsoleSpeakerTest, ASilentPauseQuietsTheConsoleAndTheNextToneWaitsForIts
 
 TEST_F(ConsoleSpeakerTest, SilenceStopsAtOnceAndTheNextToneStartsAtOnce) {
   speaker.play(440, 10s);
-  std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(ConsoleSpeaker::kLead + 15ms);
   auto silencedAt = SteadyClock::now();
   speaker.silence();
   speaker.play(4000, 20ms);
@@ -137,7 +137,7 @@ TEST_F(ConsoleSpeakerTest, SilenceStopsAtOnceAndTheNextToneStartsAtOnce) {
   expectAskedLength(asked[0], 10'000);
   EXPECT_EQ(asked[1].count, 0U);
   EXPECT_EQ(asked[2].count, 298U);
-  EXPECT_LT(millisecondsBetween(silencedAt, asked[2].at), 20);
+  EXPECT_LT(millisecondsBetween(silencedAt, asked[2].at), ConsoleSpeaker::kLead.count() + 15);
   EXPECT_EQ(asked[3].count, 0U);
 }
 
@@ -162,7 +162,7 @@ TEST(ConsoleSpeakerEnd, ClosingStopsTheToneThatSoundsAndLaterTonesAreSilent) {
   ConsoleLog log;
   ConsoleSpeaker speaker(std::make_unique<RecordedConsole>(log));
   speaker.play(440, 10s);
-  std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(ConsoleSpeaker::kLead + 15ms);
   speaker.close();
   speaker.play(440, 10ms);
   std::this_thread::sleep_for(50ms);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/platform/terminal/screen_on_terminal.h"
 
@@ -32,6 +34,16 @@ std::size_t fillUp(int programSide, std::size_t most = SIZE_MAX) {
   return taken;
 }
 
+// Fills the terminal until it has stayed full for a while: the kernel moves what was written on
+// to the reader's side in the background, and a busy machine may make room again after the
+// first EAGAIN.
+void fillToTheBrim(int programSide) {
+  for (int stillFull = 0; stillFull < 3;) {
+    stillFull = fillUp(programSide) == 0 ? stillFull + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 TEST_F(FailedWriteTest, TheFrameAfterOneCutShortDrawsTheWholeScreen) {
   const struct {
     const char* name;
@@ -46,10 +58,12 @@ TEST_F(FailedWriteTest, TheFrameAfterOneCutShortDrawsTheWholeScreen) {
     terminal.pump();
     const int programSide = terminal.programSide();
     ::fcntl(programSide, F_SETFL, ::fcntl(programSide, F_GETFL) | O_NONBLOCK);
-    const std::size_t capacity = fillUp(programSide);
+    fillToTheBrim(programSide);
     ASSERT_EQ(errno, EAGAIN);
-    terminal.pump();
-    fillUp(programSide, capacity - roomLeft);
+    // The reader takes a few bytes of the filler, which the emulator would not show anyway.
+    std::string taken(roomLeft, '\0');
+    ASSERT_EQ(::read(terminal.pty().controllingSide(), taken.data(), roomLeft),
+              static_cast<ssize_t>(roomLeft));
 
     for (int row = 5; row <= 20; ++row) {
       pc.write(row, 10, "A frame the terminal lost", 0x1E);
