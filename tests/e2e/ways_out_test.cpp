@@ -253,6 +253,17 @@ void expectHandedBackBlank(const ProgramOnPty& terminal) {
   EXPECT_NE(bytes.find("\x1b]112\x07", lastClear), std::string::npos) << "cursor colour reset";
 }
 
+TEST_F(EndToEndWaysOut, KeyOneClearsTheScreenAndExitsWithStatusZero) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
+  EXPECT_TRUE(terminalModesRestored(*terminal));
+  EXPECT_TRUE(terminal->cursorVisible());
+}
+
 TEST_F(EndToEndWaysOut, KeyOneLeavesABlankScreenInTheTerminalsOwnColours) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   auto terminal = launch();
