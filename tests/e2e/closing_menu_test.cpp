@@ -1,5 +1,6 @@
-// The closing menu and its ends (exit, hand-off to the companion program, midnight restart) and
-// the missing-data screen that every failure leads to.
+// The closing menu (its screen, the keys that do nothing, the hand-off to the companion program,
+// the midnight restart) and the missing-data screen that every failure leads to; key 1's end is
+// with the other ways out.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,10 +22,6 @@ using EndToEndMissingDataScreen = VemraTest;
 using EndToEndMidnight = VemraTest;
 using EndToEndClosingMenuOnEachEmulator = VemraScreenTest;
 using EndToEndMissingDataScreenOnEachEmulator = VemraScreenTest;
-
-bool terminalModesRestored(const ProgramOnPty& terminal) {
-  return (terminal.terminalModes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
-}
 
 // An executable ml.exe that is neither a binary nor a script the system can start: its exec fails
 // after the program has let go of the terminal.
@@ -94,17 +91,6 @@ TEST_P(EndToEndClosingMenuOnEachEmulator, ShowsTheChoicesTheDateAndARunningClock
       << "the clock stands still at " << firstTime;
   EXPECT_TRUE(showsInColour(*terminal, 4, 32, "APPOINTMENTS", kLightCyan));
   EXPECT_TRUE(showsInColour(*terminal, 4, 44, " =  1", kGreen));
-}
-
-TEST_F(EndToEndClosingMenu, KeyOneClearsTheScreenAndExitsWithStatusZero) {
-  workspace.writeAppointments({"05-15-90,Dentist"});
-  auto terminal = launch();
-  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  terminal->send("1");
-  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
-  EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
-  EXPECT_TRUE(terminalModesRestored(*terminal));
-  EXPECT_TRUE(terminal->cursorVisible());
 }
 
 TEST_F(EndToEndClosingMenu, KeysThatReadAsNoChoiceDoNothing) {

@@ -1,9 +1,14 @@
-// The first screen on terminals whose descriptions lack a capability (the wrap at the last column,
-// colours, blink, the line-drawing set), in UTF-8 and in a locale without it, on each emulator.
+// The terminal's description and TERM: the first screen on terminals whose descriptions lack a
+// capability (the wrap at the last column, colours, blink, the line-drawing set), in UTF-8 and in
+// a locale without it, on each emulator; a TERM without a description drawn as an xterm and said
+// so, a known one quiet; descriptions without a size drawn at the terminal's real size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -222,6 +227,113 @@ INSTANTIATE_TEST_SUITE_P(Latin1, EndToEndDescriptions,
                                             ::testing::Values(Locale::Latin1),
                                             ::testing::Values(Emulator::Libvterm)),
                          caseName);
+
+// --- TERM: a type without a description, a known one, and types without a size ---
+
+using EndToEndTerminalType = VemraTest;
+
+TEST_F(EndToEndTerminalType, ATerminalTypeWithoutADescriptionIsDrivenAsAnXterm) {
+  workspace.writeAppointments({});
+  // On the real clock: a leak report of the sanitizer build is then readable on the screen.
+  auto launchOptions = options(std::nullopt);
+  // A TERM that is outside text too: its escape sequence is shown, not obeyed.
+  launchOptions.environment.emplace_back("TERM", "no-such-\x1b[31mterminal");
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_EQ(terminal->textAt(2, 22, 18), kBanner) << terminal->screenDump();
+  terminal->send("1");
+  // Also the sanitizer build's status: nothing the terminal library took may be lost.
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0)) << terminal->screenDump();
+  // Only the line on standard error that says how the terminal was driven.
+  EXPECT_EQ(terminal->rowText(1),
+            R"(vemra: TERM=no-such-\e[31mterminal is not described; drawn as an xterm)")
+      << terminal->screenDump();
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(terminal->rowText(row), "") << terminal->screenDump();
+  }
+}
+
+TEST_F(EndToEndTerminalType, AnUnknownTerminalIsDrawnAsAnXtermAndSaysSo) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"TERM", "no-such-terminal"});
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_FALSE(terminal->cell(2, 22).defaultForeground) << "drawn in colour";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  const std::string errors = workspace.read(workspace.root() / "errors.txt");
+  EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
+  EXPECT_NE(errors.find("TERM=no-such-terminal"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("xterm"), std::string::npos) << errors;
+  EXPECT_TRUE(terminal->screenIsBlank()) << "the line goes to standard error only\n"
+                                         << terminal->screenDump();
+}
+
+TEST_F(EndToEndTerminalType, AKnownTerminalWritesNothingOnStandardError) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.standardError = workspace.root() / "errors.txt";
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(workspace.read(workspace.root() / "errors.txt"), "");
+}
+
+// Descriptions without lines and columns: the size comes from the terminal.
+struct InstalledDescription {
+  const char* name;
+  const char* package;
+};
+
+void PrintTo(const InstalledDescription& description, std::ostream* out) {
+  *out << description.name;
+}
+
+// Whether the system's terminfo folders hold the entry: Debian 12 keeps some of ncurses-base's in
+// /lib/terminfo, Debian 13 all of them in /usr/share/terminfo.
+bool entryInstalled(const std::string& name) {
+  return std::ranges::any_of(
+      std::array{"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}, [&](const char* folder) {
+        return std::filesystem::exists(std::string(folder) + "/" + name.front() + "/" + name);
+      });
+}
+
+class EndToEndUnsizedDescription : public VemraTest,
+                                   public ::testing::WithParamInterface<InstalledDescription> {};
+
+TEST_P(EndToEndUnsizedDescription, DrawsAtTheTerminalsRealSize) {
+  const InstalledDescription& description = GetParam();
+  ASSERT_TRUE(entryInstalled(description.name))
+      << "/usr/share/terminfo/" << description.name[0] << "/" << description.name
+      << " is missing: it comes from the package " << description.package
+      << " (scripts/install-deps installs it)";
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  LaunchOptions launchOptions = options();
+  launchOptions.environment.push_back({"TERM", description.name});
+  launchOptions.rows = 30;
+  launchOptions.columns = 100;
+  auto terminal = launch(launchOptions);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  // Eight colours: light cyan is bold cyan.
+  EXPECT_EQ(terminal->textAt(9, 29, 7), "Dentist") << terminal->screenDump();
+  EXPECT_EQ(terminal->cell(9, 29).foreground, 3);
+  EXPECT_TRUE(terminal->cell(9, 29).bold);
+  // Beyond the screen, the border's black is painted to the terminal's edges.
+  for (const auto& [row, column] : {std::pair{1, 100}, {30, 1}, {30, 99}}) {
+    EXPECT_FALSE(terminal->cell(row, column).defaultBackground) << row << "," << column;
+  }
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
+  EXPECT_EQ(terminal->cursor(), (CursorPosition{1, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEndUnsizedDescription,
+                         ::testing::Values(InstalledDescription{"linux", "ncurses-base"},
+                                           InstalledDescription{"putty", "ncurses-term"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vemra::test_support

@@ -41,10 +41,6 @@ constexpr int kRuntimeDescriptors = 2 * 2;
 constexpr int kRuntimeDescriptors = 0;
 #endif
 
-bool terminalModesRestored(const ProgramOnPty& terminal) {
-  return (terminal.terminalModes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
-}
-
 class EndToEndLimits : public VemraTest {
  protected:
   // On the real clock, whose preloaded library would hold descriptors of its own.

@@ -157,6 +157,10 @@ bool showsAgain(const ProgramOnTerminal& terminal, const std::vector<ScreenCell>
   return ::testing::AssertionSuccess();
 }
 
+bool terminalModesRestored(const ProgramOnPty& terminal) {
+  return (terminal.terminalModes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON);
+}
+
 std::string emulatorParamName(const ::testing::TestParamInfo<Emulator>& info) {
   return emulatorName(info.param);
 }

@@ -89,6 +89,8 @@ std::string emulatorParamName(const ::testing::TestParamInfo<Emulator>& info);
 // send signals again, the cursor shows, and what a shell writes next at the cursor is in the
 // terminal's own colours. Writes "shell$" there to see.
 ::testing::AssertionResult handedBack(ProgramOnPty& terminal);
+// Whether the terminal's modes echo and edit lines again.
+bool terminalModesRestored(const ProgramOnPty& terminal);
 
 // The clock's cells, which change from one second to the next: two runs started a moment apart,
 // or one screen drawn again, may show a second apart.

@@ -1,6 +1,7 @@
 // The window a terminal emulator opens, 80x24: the whole screen, drawn as on 25 rows but for the
 // bottom row, which the run leaves blank. A window too small: the notice, keys dropped while it
-// stands, and Ctrl-C as the way out.
+// stands, the midnight restart behind it, and Ctrl-C as the way out. The whole screen drawn again
+// after a window change or a stop and continue.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -416,61 +417,73 @@ TEST_F(EndToEndRepaint, EachWindowChangeRepaintsWhatAnotherProgramWroteOver) {
   EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(130));
 }
 
-INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndWindowSize, kEveryEmulator, emulatorParamName);
+TEST_F(EndToEndRepaint, ContinuedAfterAStopItDrawsTheWholeScreenAgain) {
+  workspace.writeAppointments({"05-15-90,Dentist"});
+  auto terminal = launch();
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->signal(SIGSTOP);
+  terminal->pumpFor(100ms);
+  // A shell had the terminal meanwhile: it cleared it and showed its cursor.
+  terminal->writeAsAnotherProgram("\x1b[2J\x1b[Hshell$ fg\r\n\x1b[?25h");
+  terminal->pumpFor(100ms);
+  ASSERT_EQ(terminal->rowText(1), "shell$ fg") << terminal->screenDump();
 
-// Where each way out leaves the cursor in a window of 80x24: below the last row used, and after a
-// signal on a new line below the screen, which moves up a row.
-struct WayOutAt24Rows {
-  const char* name;
-  bool keysPiped;
-  std::function<void(ProgramOnPty&)> leave;
-  CursorPosition cursor;
-  int menuRow;  // where the menu's line stands after the end; 0 when the screen is cleared
-};
-void PrintTo(const WayOutAt24Rows& wayOut, std::ostream* out) {
-  *out << wayOut.name;
+  terminal->signal(SIGCONT);
+  EXPECT_TRUE(terminal->waitUntil([&] {
+    return terminal->rowText(1).empty() && terminal->textAt(2, 22, 13) == "Morrowlet 2.6" &&
+           terminal->textAt(9, 29, 7) == "Dentist" &&
+           terminal->textAt(22, 11, static_cast<int>(kMenuText.size())) == kMenuText &&
+           !terminal->cursorVisible();
+  })) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 2, 22, kBanner, kLightCyan));
+  EXPECT_TRUE(showsInColour(*terminal, 9, 29, "Dentist", kLightCyan));
 }
 
-class EndToEndWayOutAt24Rows : public VemraTest,
-                               public ::testing::WithParamInterface<WayOutAt24Rows> {};
+// --- keys dropped while the notice of a too small terminal stands ---
 
-TEST_P(EndToEndWayOutAt24Rows, LeavesTheCursorWhereItLeavesItOn25Rows) {
-  const WayOutAt24Rows& wayOut = GetParam();
+::testing::AssertionResult noticeStands(ProgramOnTerminal& terminal) {
+  return waitForText(terminal, 1, 1, "vemra needs 80x24");
+}
+
+// The keys act on a screen the user could not see: none of them is kept for it.
+TEST_P(EndToEndWindowSize, KeysTypedWhileTheNoticeStandsAreDropped) {
   workspace.writeAppointments({"05-15-90,Dentist"});
   LaunchOptions launchOptions = options();
-  launchOptions.rows = kViewRows;
-  if (wayOut.keysPiped) {
-    launchOptions.standardInput = "";
-  }
-  auto terminal = launch(launchOptions);
-  if (!wayOut.keysPiped) {
-    ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
-  }
-  wayOut.leave(*terminal);
-  ASSERT_TRUE(terminal->waitForExit().has_value());
-  terminal->pumpFor(100ms);
-  EXPECT_EQ(terminal->cursor(), wayOut.cursor) << terminal->screenDump();
-  EXPECT_TRUE(terminal->cursorVisible());
-  if (wayOut.menuRow > 0) {
-    EXPECT_EQ(terminal->textAt(wayOut.menuRow, 11, static_cast<int>(kMenuText.size())), kMenuText)
-        << terminal->screenDump();
-  } else {
-    EXPECT_TRUE(terminal->screenIsBlank()) << terminal->screenDump();
-  }
+  launchOptions.rows = 24;
+  launchOptions.columns = 79;
+  auto terminal = launchOnEmulator(launchOptions);
+  ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(kMenuReached);
+  terminal->send(std::string(15, '3') + "1");
+  terminal->pumpFor(300ms);
+  ASSERT_TRUE(terminal->running()) << "key 1 acted while the screen could not be seen";
+
+  terminal->resize(25, 80);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(500ms);
+  EXPECT_TRUE(terminal->running()) << "a key typed at the notice was kept";
+  terminal->send("1");
+  EXPECT_EQ(terminal->waitForExit(), ProcessEnd::exited(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, EndToEndWayOutAt24Rows,
-    ::testing::Values(
-        WayOutAt24Rows{
-            "KeyOne", false, [](ProgramOnPty& terminal) { terminal.send("1"); }, {1, 1}, 0},
-        WayOutAt24Rows{"GlanceAtTheEndOfInput", true, [](ProgramOnPty&) {}, {23, 1}, 22},
-        WayOutAt24Rows{"Sigterm",
-                       false,
-                       [](ProgramOnPty& terminal) { terminal.signal(SIGTERM); },
-                       {24, 1},
-                       21}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(EndToEndWindowSize, TheMidnightRestartGoesOnWhileTheNoticeStands) {
+  constexpr sys_seconds kShortlyBeforeMidnight{sys_days{1990y / May / 15} + 23h + 59min + 57s};
+  workspace.writeAppointments({"05-16-90,Tomorrow"});
+  linkVemraIntoCurrentDirectory();
+  LaunchOptions launchOptions = options(kShortlyBeforeMidnight);
+  launchOptions.rows = 23;
+  launchOptions.columns = 80;
+  auto terminal = launchOnEmulator(launchOptions);
+  ASSERT_TRUE(noticeStands(*terminal)) << terminal->screenDump();
+  terminal->pumpFor(4500ms);  // midnight comes 3 s after the start
+  terminal->resize(25, 80);
+  ASSERT_TRUE(waitForMenu(*terminal)) << terminal->screenDump();
+  EXPECT_TRUE(showsInColour(*terminal, 4, 9, "  Today is 05-16-1990", kLightCyan));
+  EXPECT_EQ(terminal->textAt(9, 12, 1), "*") << "listed again for the new day\n"
+                                             << terminal->screenDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EndToEndWindowSize, kEveryEmulator, emulatorParamName);
 
 }  // namespace
 }  // namespace vemra::test_support
