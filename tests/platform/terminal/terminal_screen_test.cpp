@@ -607,7 +607,7 @@ TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsSh
   std::u32string seen[2];
   for (std::u32string& shown : seen) {
     screen.flush(pc.view());
-    terminal.pump(0ms);
+    terminal.pump();
     shown = terminal.screen().text(9, 15, 8);
     const auto redraw = screen.nextRedraw();
     ASSERT_TRUE(redraw.has_value());
@@ -637,7 +637,7 @@ TEST_F(TerminalScreenTest, SoftBlinkSendsOnlyTheBlinkingCellsAtEachPhase) {
   pc.write(9, 15, "05-15-90", 0x8B);
   pc.write(9, 29, "Dentist", 0x0B);
   screen.flush(pc.view());
-  terminal.pump(0ms);
+  terminal.pump();
   pc.damage = {};
   for (int phase = 1; phase <= 2; ++phase) {
     SCOPED_TRACE(testing::Message() << "phase " << phase);
@@ -645,7 +645,7 @@ TEST_F(TerminalScreenTest, SoftBlinkSendsOnlyTheBlinkingCellsAtEachPhase) {
     ASSERT_TRUE(redraw.has_value());
     std::this_thread::sleep_until(*redraw);
     screen.flush(pc.view());
-    const std::string sent = terminal.pump(0ms);
+    const std::string sent = terminal.pump();
     EXPECT_TRUE(sent.find("05-15-90") != std::string::npos ||
                 sent.find("        ") != std::string::npos)
         << sent;
@@ -663,7 +663,7 @@ TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedEl
   pc.write(9, 15, "05-15-90", 0x8B);
   pc.write(9, 29, "Dentist", 0x0B);
   screen.flush(pc.view());
-  terminal.pump(0ms);
+  terminal.pump();
   bool shownInColours = terminal.screen().text(9, 15, 8) == U"05-15-90";
   for (int phase = 1; phase <= 3; ++phase) {
     SCOPED_TRACE(testing::Message() << "phase " << phase);
@@ -672,7 +672,7 @@ TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedEl
     std::this_thread::sleep_until(*redraw);
     pc.write(9, 28 + phase, "X", 0x0B);
     screen.flush(pc.view());
-    terminal.pump(0ms);
+    terminal.pump();
     const std::u32string blinking = terminal.screen().text(9, 15, 8);
     EXPECT_TRUE(blinking == U"05-15-90" || blinking == U"        ") << toUtf8(blinking);
     EXPECT_NE(blinking == U"05-15-90", shownInColours) << "the phase turned";
@@ -803,7 +803,7 @@ TEST_F(TerminalScreenTest, SoftBlinkExitBytesShowTheBlinkingCellsInTheirColours)
   // Drawn at each phase until the blanks show.
   for (int phase = 0; phase < 3; ++phase) {
     screen.flush(pc.view());
-    terminal.pump(0ms);
+    terminal.pump();
     if (terminal.screen().text(9, 15, 8) == U"        ") {
       break;
     }
@@ -817,14 +817,14 @@ TEST_F(TerminalScreenTest, SoftBlinkExitBytesShowTheBlinkingCellsInTheirColours)
 
   pc.write(20, 40, "changed", 0x0E);
   screen.flush(pc.view());
-  terminal.pump(0ms);
+  terminal.pump();
   EXPECT_EQ(terminal.screen().text(20, 40, 7), U"changed") << "drawn where it belongs";
   EXPECT_EQ(indexOf(terminal.screen().rawCell(20, 40).fg), 11);
   EXPECT_EQ(terminal.screen().text(9, 29, 7), U"Dentist");
   // Just after the blinking cells, where the bytes that show them leave the cursor.
   pc.write(12, 25, "X", 0x0E);
   screen.flush(pc.view());
-  terminal.pump(0ms);
+  terminal.pump();
   EXPECT_EQ(terminal.screen().text(12, 25, 1), U"X");
   EXPECT_EQ(terminal.screen().text(20, 40, 10), U"changed   ");
 
