@@ -607,11 +607,12 @@ TEST_F(TerminalScreenTest, SoftBlinkRedrawsAtEachPhaseOnlyWhileABlinkingCellIsSh
   std::u32string seen[2];
   for (std::u32string& shown : seen) {
     screen.flush(pc.view());
+    // Asked right after the frame: reading the terminal first may take the clock past a phase.
+    const auto redraw = screen.nextRedraw();
+    const auto now = std::chrono::steady_clock::now();
     terminal.pump();
     shown = terminal.screen().text(9, 15, 8);
-    const auto redraw = screen.nextRedraw();
     ASSERT_TRUE(redraw.has_value());
-    const auto now = std::chrono::steady_clock::now();
     EXPECT_GT(*redraw, now);
     EXPECT_LE(*redraw, now + TerminalScreen::kBlinkPhase);
     std::this_thread::sleep_until(*redraw);
@@ -637,14 +638,17 @@ TEST_F(TerminalScreenTest, SoftBlinkSendsOnlyTheBlinkingCellsAtEachPhase) {
   pc.write(9, 15, "05-15-90", 0x8B);
   pc.write(9, 29, "Dentist", 0x0B);
   screen.flush(pc.view());
+  // Each phase's end is asked right after its frame: reading the terminal first may take the
+  // clock past it.
+  auto redraw = screen.nextRedraw();
   terminal.pump();
   pc.damage = {};
   for (int phase = 1; phase <= 2; ++phase) {
     SCOPED_TRACE(testing::Message() << "phase " << phase);
-    const auto redraw = screen.nextRedraw();
     ASSERT_TRUE(redraw.has_value());
     std::this_thread::sleep_until(*redraw);
     screen.flush(pc.view());
+    redraw = screen.nextRedraw();
     const std::string sent = terminal.pump();
     EXPECT_TRUE(sent.find("05-15-90") != std::string::npos ||
                 sent.find("        ") != std::string::npos)
@@ -663,15 +667,18 @@ TEST_F(TerminalScreenTest, SoftBlinkTurnsTheBlinkingCellsOfARowThatAlsoChangedEl
   pc.write(9, 15, "05-15-90", 0x8B);
   pc.write(9, 29, "Dentist", 0x0B);
   screen.flush(pc.view());
+  // Each phase's end is asked right after its frame: reading the terminal first may take the
+  // clock past it.
+  auto redraw = screen.nextRedraw();
   terminal.pump();
   bool shownInColours = terminal.screen().text(9, 15, 8) == U"05-15-90";
   for (int phase = 1; phase <= 3; ++phase) {
     SCOPED_TRACE(testing::Message() << "phase " << phase);
-    const auto redraw = screen.nextRedraw();
     ASSERT_TRUE(redraw.has_value());
     std::this_thread::sleep_until(*redraw);
     pc.write(9, 28 + phase, "X", 0x0B);
     screen.flush(pc.view());
+    redraw = screen.nextRedraw();
     terminal.pump();
     const std::u32string blinking = terminal.screen().text(9, 15, 8);
     EXPECT_TRUE(blinking == U"05-15-90" || blinking == U"        ") << toUtf8(blinking);
@@ -803,12 +810,13 @@ TEST_F(TerminalScreenTest, SoftBlinkExitBytesShowTheBlinkingCellsInTheirColours)
   // Drawn at each phase until the blanks show.
   for (int phase = 0; phase < 3; ++phase) {
     screen.flush(pc.view());
+    const auto redraw = screen.nextRedraw();
     terminal.pump();
     if (terminal.screen().text(9, 15, 8) == U"        ") {
       break;
     }
-    ASSERT_TRUE(screen.nextRedraw().has_value());
-    std::this_thread::sleep_until(*screen.nextRedraw());
+    ASSERT_TRUE(redraw.has_value());
+    std::this_thread::sleep_until(*redraw);
   }
   ASSERT_EQ(terminal.screen().text(9, 15, 8), U"        ") << "no blank phase seen";
   EXPECT_EQ(terminal.screen().text(12, 15, 8), U"        ");
